@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds everything (plug-in, tools, tests, benchmarks) into build/.
+# The main job: installs what is missing, builds everything into build/, installs Ombrix.clap
+# into ~/.clap/ and dithers the built-in demo programme to demo-16bit.wav in the current
+# directory, printing the report.
 set -euo pipefail
+workdir="$PWD"
 cd "$(dirname "$0")"
 tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
+
+# A new file renamed into place: a host that has the old one loaded keeps its copy intact.
+mkdir -p "$HOME/.clap"
+cp build/Ombrix.clap "$HOME/.clap/.Ombrix.clap.new"
+mv -f "$HOME/.clap/.Ombrix.clap.new" "$HOME/.clap/Ombrix.clap"
+echo "Installed $HOME/.clap/Ombrix.clap"
+
+build/ombrix-render --plugin "$HOME/.clap/Ombrix.clap" "$workdir/demo-16bit.wav"
