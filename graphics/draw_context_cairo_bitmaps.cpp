@@ -1,0 +1,121 @@
+// Pictures in the Cairo backend: decoding PNG bytes into image surfaces once, at load time, and
+// drawing them (or a layer's pixels) scaled into the frame with bilinear filtering.
+#include "graphics/draw_context_cairo.h"
+
+#include "graphics/draw_context_cairo_state.h"
+#include "graphics/image_variant.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kit::ui
+{
+namespace
+{
+
+constexpr std::array<std::uint8_t, 8> kPngSignature { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+
+// Cairo's PNG reader pulls the bytes through this, never past their end.
+struct ByteReader
+{
+  std::span<const std::uint8_t> bytes;
+  std::size_t position = 0;
+};
+
+cairo_status_t ReadBytes(void* closure, unsigned char* data, unsigned int length)
+{
+  auto& reader = *static_cast<ByteReader*>(closure);
+  if (length > reader.bytes.size() - reader.position) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader.bytes.data() + reader.position, length);
+  reader.position += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Cairo reports a failed decode with an error surface, never with null.
+CairoSurfacePtr DecodePng(std::span<const std::uint8_t> bytes)
+{
+  if (bytes.size() < kPngSignature.size() || !std::equal(kPngSignature.begin(), kPngSignature.end(), bytes.begin()))
+    return nullptr;
+  ByteReader reader { bytes };
+  CairoSurfacePtr surface(cairo_image_surface_create_from_png_stream(ReadBytes, &reader));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (cairo_image_surface_get_width(surface.get()) < 1 || cairo_image_surface_get_height(surface.get()) < 1)
+    return nullptr;
+  return surface;
+}
+
+bool ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes)
+{
+  std::ifstream file(std::string(path), std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+} // namespace
+
+void IDrawContextCairo::BlitBitmap(const IBitmapRef& bitmap, const IBounds& bounds, int srcX, int srcY,
+                                   const IBlending* blend)
+{
+  cairo_t* context = state->context;
+  auto* picture = dynamic_cast<Bitmap*>(bitmap.bitmap);
+  if (context == nullptr || !state->drawMatrixUsable || picture == nullptr) return;
+  // c pixels of the picture make one logical unit, so a picture whose scale is the total scale
+  // lands pixel for pixel. A zero or non-finite factor would leave Cairo a singular matrix.
+  const double c = double(picture->DrawScale()) * double(picture->Scale());
+  if (!(c > 0.0) || !std::isfinite(c) || !std::isfinite(bounds.left) || !std::isfinite(bounds.top)) return;
+
+  cairo_save(context);
+  ClipRectangle(context, bounds.left, bounds.top, bounds.right, bounds.bottom);
+  cairo_translate(context, bounds.left, bounds.top);
+  cairo_scale(context, 1.0 / c, 1.0 / c);
+  cairo_translate(context, -double(srcX) * c, -double(srcY) * c);
+  cairo_set_source_surface(context, picture->Surface(), 0.0, 0.0);
+  cairo_pattern_t* source = cairo_get_source(context);
+  cairo_pattern_set_filter(source, CAIRO_FILTER_BILINEAR);
+  // Edge pixels are sampled from inside the picture, and nothing is drawn outside it.
+  cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+  ClipRectangle(context, 0.0, 0.0, picture->Width(), picture->Height());
+  SetBlendOperator(context, blend);
+  const double alpha = blend == nullptr ? 1.0 : std::clamp(std::trunc(BlendOpacity(blend) * 255.0), 0.0, 255.0) / 255.0;
+  cairo_paint_with_alpha(context, alpha);
+  cairo_restore(context);
+}
+
+std::unique_ptr<APIBitmap> IDrawContextCairo::CreateBitmapFromMemory(std::span<const std::uint8_t> bytes, int scale)
+{
+  if (scale < 1) return nullptr;
+  CairoSurfacePtr surface = DecodePng(bytes);
+  if (!surface) return nullptr;
+  const int widthPixels = cairo_image_surface_get_width(surface.get());
+  const int heightPixels = cairo_image_surface_get_height(surface.get());
+  return std::make_unique<Bitmap>(std::move(surface), widthPixels, heightPixels, float(scale), 1.0f, false);
+}
+
+std::unique_ptr<APIBitmap> IDrawContextCairo::CreateBitmap(EResourceLocation location, std::string_view path, int scale)
+{
+  switch (location)
+  {
+  case EResourceLocation::kEmbedded:
+    return CreateBitmapFromMemory(LoadResourceBytes(path, ResourceExtension(path)), scale);
+  case EResourceLocation::kFile:
+  {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes)) return nullptr;
+    return CreateBitmapFromMemory(bytes, scale);
+  }
+  case EResourceLocation::kNotFound:
+    break;
+  }
+  return nullptr;
+}
+
+} // namespace kit::ui
