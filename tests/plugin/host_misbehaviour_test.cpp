@@ -4,6 +4,7 @@
 // answer with false, null or CLAP_PROCESS_ERROR where CLAP has such an answer, and log only
 // the host misbehaviour the plug-in reports (to the host's log, or the error stream without one).
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/misbehaving_host.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/streams.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,26 +180,13 @@ void OrdinarySession(Session& s)
 const char* const kUnknownMode = "host called clap_plugin_render.set_mode with an unknown mode : 7";
 const char* const kPartialParams = "clap_host_params is partially implemented";
 
-struct Row
-{
-  const char* name;
-  std::function<void(host::HostConfig&)> configure;
-  std::function<void(Session&)> misbehave;
-  std::vector<std::string> logs; // the host-misbehaviour reports expected, in order
-};
-
-host::HostConfig WithNull(std::initializer_list<HostFunction> functions)
-{
-  host::HostConfig config;
-  config.offered.posixFdSupport = true;
-  config.nullFunctions = functions;
-  return config;
-}
+using Row = MisbehaviourRow<Session>;
 
 std::vector<Row> OutOfOrderRows()
 {
   return {
-    { "process before activate", {},
+    { "process before activate",
+      {},
       [](Session& s)
       {
         StereoBlock block(64);
@@ -208,7 +195,8 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_TRUE(Untouched(block.outputs));
       },
       {} },
-    { "activate twice, the second time for smaller blocks", {},
+    { "activate twice, the second time for smaller blocks",
+      {},
       [](Session& s)
       {
         ASSERT_TRUE(s.Activate(48000.0, 512));
@@ -222,7 +210,8 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_TRUE(Rendered(block.outputs.Channel64(0, 1)));
       },
       {} },
-    { "start processing while inactive, then process", {},
+    { "start processing while inactive, then process",
+      {},
       [](Session& s)
       {
         EXPECT_FALSE(s.StartProcessing());
@@ -236,7 +225,8 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_TRUE(Rendered(block.outputs.Channel64(0, 0)));
       },
       {} },
-    { "deactivate while processing, then process", {},
+    { "deactivate while processing, then process",
+      {},
       [](Session& s)
       {
         ASSERT_TRUE(s.Activate());
@@ -247,7 +237,8 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_TRUE(Untouched(block.outputs));
       },
       {} },
-    { "destroy while active and processing", {},
+    { "destroy while active and processing",
+      {},
       [](Session& s)
       {
         ASSERT_TRUE(s.Activate());
@@ -260,7 +251,8 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_EQ(outside[0].function, HostFunction::UnregisterTimer);
       },
       {} },
-    { "state load while the audio thread processes", {},
+    { "state load while the audio thread processes",
+      {},
       [](Session& s)
       {
         ASSERT_TRUE(s.Activate());
@@ -301,7 +293,8 @@ std::vector<Row> OutOfOrderRows()
 std::vector<Row> WrongThreadRows()
 {
   return {
-    { "main-thread calls from another thread", {},
+    { "main-thread calls from another thread",
+      {},
       [](Session& s)
       {
         std::thread other(
@@ -321,7 +314,8 @@ std::vector<Row> WrongThreadRows()
         other.join();
       },
       {} },
-    { "process on the main thread", {},
+    { "process on the main thread",
+      {},
       [](Session& s)
       {
         ASSERT_TRUE(s.Activate());
@@ -344,32 +338,53 @@ std::vector<Row> NullFunctionRows()
 {
   using F = HostFunction;
   return {
-    { "log without its function", [](host::HostConfig& c) { c = WithNull({ F::Log }); }, OrdinarySession,
+    { "log without its function",
+      [](host::HostConfig& c) { c = WithNull({ F::Log }); },
+      OrdinarySession,
       { kUnknownMode } },
     { "params without functions",
-      [](host::HostConfig& c) { c = WithNull({ F::ParamsRescan, F::ParamsClear, F::ParamsRequestFlush }); },
-      OrdinarySession, { kPartialParams, kUnknownMode } },
-    { "latency without its function", [](host::HostConfig& c) { c = WithNull({ F::LatencyChanged }); },
-      OrdinarySession, { kUnknownMode } },
-    { "state without its function", [](host::HostConfig& c) { c = WithNull({ F::StateMarkDirty }); },
-      OrdinarySession, { kUnknownMode } },
+      [](host::HostConfig& c) {
+        c = WithNull({ F::ParamsRescan, F::ParamsClear, F::ParamsRequestFlush });
+      },
+      OrdinarySession,
+      { kPartialParams, kUnknownMode } },
+    { "latency without its function",
+      [](host::HostConfig& c) { c = WithNull({ F::LatencyChanged }); },
+      OrdinarySession,
+      { kUnknownMode } },
+    { "state without its function",
+      [](host::HostConfig& c) { c = WithNull({ F::StateMarkDirty }); },
+      OrdinarySession,
+      { kUnknownMode } },
     { "timer support without functions",
-      [](host::HostConfig& c) { c = WithNull({ F::RegisterTimer, F::UnregisterTimer }); }, OrdinarySession,
+      [](host::HostConfig& c) {
+        c = WithNull({ F::RegisterTimer, F::UnregisterTimer });
+      },
+      OrdinarySession,
       { kUnknownMode } },
     { "posix fd support without functions",
-      [](host::HostConfig& c) { c = WithNull({ F::PosixFdRegister, F::PosixFdModify, F::PosixFdUnregister }); },
-      OrdinarySession, { kUnknownMode } },
+      [](host::HostConfig& c) {
+        c = WithNull({ F::PosixFdRegister, F::PosixFdModify, F::PosixFdUnregister });
+      },
+      OrdinarySession,
+      { kUnknownMode } },
     { "gui without functions",
       [](host::HostConfig& c)
       {
-        c = WithNull({ F::GuiResizeHintsChanged, F::GuiRequestResize, F::GuiRequestShow, F::GuiRequestHide,
-                       F::GuiClosed });
+        c = WithNull(
+            { F::GuiResizeHintsChanged, F::GuiRequestResize, F::GuiRequestShow, F::GuiRequestHide, F::GuiClosed });
       },
-      OrdinarySession, { kUnknownMode } },
-    { "thread check without functions",
-      [](host::HostConfig& c) { c = WithNull({ F::IsMainThread, F::IsAudioThread }); }, OrdinarySession,
+      OrdinarySession,
       { kUnknownMode } },
-    { "no get_extension", [](host::HostConfig& c) { c = WithNull({ F::GetExtension }); }, OrdinarySession,
+    { "thread check without functions",
+      [](host::HostConfig& c) {
+        c = WithNull({ F::IsMainThread, F::IsAudioThread });
+      },
+      OrdinarySession,
+      { kUnknownMode } },
+    { "no get_extension",
+      [](host::HostConfig& c) { c = WithNull({ F::GetExtension }); },
+      OrdinarySession,
       { kUnknownMode } },
     { "no extensions and no request functions",
       [](host::HostConfig& c)
@@ -377,7 +392,8 @@ std::vector<Row> NullFunctionRows()
         c = WithNull({ F::RequestCallback, F::RequestRestart, F::RequestProcess });
         c.offered = host::OfferedExtensions { false, false, false, false, false, false, false, false, false };
       },
-      OrdinarySession, { kUnknownMode } },
+      OrdinarySession,
+      { kUnknownMode } },
   };
 }
 
@@ -402,7 +418,8 @@ std::vector<Row> AudioBufferRows()
     ASSERT_TRUE(s.StartProcessing());
   };
   return {
-    { "null channel pointers", {},
+    { "null channel pointers",
+      {},
       [started](Session& s)
       {
         started(s);
@@ -430,7 +447,8 @@ std::vector<Row> AudioBufferRows()
         }
       },
       {} },
-    { "channel counts that do not match the port", {},
+    { "channel counts that do not match the port",
+      {},
       [started](Session& s)
       {
         started(s);
@@ -457,7 +475,8 @@ std::vector<Row> AudioBufferRows()
         }
       },
       {} },
-    { "both 32- and 64-bit buffers", {},
+    { "both 32- and 64-bit buffers",
+      {},
       [started](Session& s)
       {
         started(s);
@@ -474,7 +493,8 @@ std::vector<Row> AudioBufferRows()
         for (const float sample : narrow.outputs.Channel32(0, 1)) EXPECT_EQ(sample, 9.0f);
       },
       {} },
-    { "zero frames", {},
+    { "zero frames",
+      {},
       [started](Session& s)
       {
         started(s);
@@ -485,7 +505,8 @@ std::vector<Row> AudioBufferRows()
         EXPECT_TRUE(Rendered(block.outputs.Channel64(0, 0)));
       },
       {} },
-    { "frames above the activated maximum", {},
+    { "frames above the activated maximum",
+      {},
       [started](Session& s)
       {
         started(s);
@@ -500,7 +521,8 @@ std::vector<Row> AudioBufferRows()
 std::vector<Row> BadArgumentRows()
 {
   return {
-    { "get_extension with null and very long ids", {},
+    { "get_extension with null and very long ids",
+      {},
       [](Session& s)
       {
         EXPECT_EQ(s.Plugin()->get_extension(s.Plugin(), nullptr), nullptr);
@@ -512,7 +534,8 @@ std::vector<Row> BadArgumentRows()
         }
       },
       {} },
-    { "parameter calls with out-of-range indexes and ids", {},
+    { "parameter calls with out-of-range indexes and ids",
+      {},
       [](Session& s)
       {
         const clap_plugin_params& params = s.Params();
@@ -543,7 +566,8 @@ std::vector<Row> BadArgumentRows()
         EXPECT_FALSE(configs->select(s.Plugin(), CLAP_INVALID_ID));
       },
       {} },
-    { "text buffers of size 0 and 1", {},
+    { "text buffers of size 0 and 1",
+      {},
       [](Session& s)
       {
         const clap_plugin_params& params = s.Params();
@@ -571,9 +595,7 @@ std::vector<std::string> LoggedMessages(const host::Host& host, const std::strin
     EXPECT_EQ(entry.severity, CLAP_LOG_HOST_MISBEHAVING) << entry.text;
     messages.push_back(entry.text);
   }
-  std::istringstream lines(stderrText);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) messages.push_back(line);
+  AppendLines(stderrText, messages);
   return messages;
 }
 

@@ -4,13 +4,13 @@
 // parents that are no windows. Every row must leave the plug-in standing, answer false where
 // the gui extension has an answer, and log only what the editor reports of its window (to the
 // host's log, or the error stream without one).
+#include "tests/support/misbehaving_host.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,21 +25,7 @@ using host::HostFunction;
 const char* const kNoTick = "the host gives the editor no display tick; it repaints only when exposed";
 const char* const kNoParent = "the host's window for the editor does not exist";
 
-struct Row
-{
-  const char* name;
-  std::function<void(host::HostConfig&)> configure;
-  std::function<void(EditorHost&)> misbehave;
-  std::vector<std::string> logs; // what the plug-in logged, in order
-};
-
-host::HostConfig WithNull(std::initializer_list<HostFunction> functions)
-{
-  host::HostConfig config;
-  config.offered.posixFdSupport = true;
-  config.nullFunctions = functions;
-  return config;
-}
+using Row = MisbehaviourRow<EditorHost>;
 
 // A click on the dither lamp still turns dither on and the panel green: the editor reads its
 // input and repaints, whatever way the host left it to tick.
@@ -328,9 +314,7 @@ struct EditorMisbehaviour : ::testing::Test
         }
         for (const host::LogEntry& entry : editor.host.Journal().Logs()) logged.push_back(entry.text);
       }
-      std::istringstream lines(capture.Text());
-      for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) logged.push_back(line);
+      AppendLines(capture.Text(), logged);
       EXPECT_EQ(logged, row.logs);
     }
   }
