@@ -131,7 +131,7 @@ bool ReadSavedScale(std::string_view productName, float& scale)
   if (fd < 0) return false;
   char bytes[kMaxLineBytes + 1];
   ssize_t count = -1;
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) count = ReadUpTo(fd, bytes, sizeof bytes);
   ::close(fd);
   if (count < 0) return false;

@@ -28,10 +28,12 @@ bool fft::HasAvx() noexcept
 
 void BuildFftTables()
 {
-  std::call_once(tablesBuilt, [] {
-    FillFftTables();
-    transform = fft::HasAvx() ? fft::TransformAvx : fft::TransformSse2;
-  });
+  std::call_once(tablesBuilt,
+                 []
+                 {
+                   FillFftTables();
+                   transform = fft::HasAvx() ? fft::TransformAvx : fft::TransformSse2;
+                 });
 }
 
 void Fft(float* buffer, int n, bool inverse) noexcept

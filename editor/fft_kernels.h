@@ -98,7 +98,7 @@ inline void Forward4(Narrow& first, Narrow& second) noexcept
   const Narrow t1 = _mm_movelh_ps(difference, difference);
   const Narrow t2 = _mm_movehl_ps(difference, difference);
   const Narrow rotated =
-    _mm_xor_ps(_mm_shuffle_ps(t2, t2, _MM_SHUFFLE(2, 3, 0, 1)), _mm_set_ps(-0.0f, 0.0f, 0.0f, -0.0f));
+      _mm_xor_ps(_mm_shuffle_ps(t2, t2, _MM_SHUFFLE(2, 3, 0, 1)), _mm_set_ps(-0.0f, 0.0f, 0.0f, -0.0f));
   first = Butterfly(sum);
   second = _mm_add_ps(t1, rotated);
 }
@@ -220,6 +220,8 @@ void Transform(float* x) noexcept
 template <class Wide, bool inverse>
 void TransformLevel(float* x, int level) noexcept
 {
+  // One case per size, kept as a table.
+  // clang-format off
   switch (level)
   {
   case 0: Transform<Wide, 2, inverse>(x); break;
@@ -239,6 +241,7 @@ void TransformLevel(float* x, int level) noexcept
   case 14: Transform<Wide, 32768, inverse>(x); break;
   default: break;
   }
+  // clang-format on
 }
 
 } // namespace

@@ -30,7 +30,13 @@ extern float passSines[kTwiddleFloats];
 // The m / 4 factors w^k = e^(2 pi i k / m) of the combining pass of size m, each twice over so
 // that a vector of interleaved complex values meets its factors in one load: cosines
 // (c0, c0, c1, c1, ...) and signed sines (-s0, s0, -s1, s1, ...).
-[[nodiscard]] inline const float* FftPassCosines(int m) noexcept { return fft::passCosines + (m / 2 - 4); }
-[[nodiscard]] inline const float* FftPassSines(int m) noexcept { return fft::passSines + (m / 2 - 4); }
+[[nodiscard]] inline const float* FftPassCosines(int m) noexcept
+{
+  return fft::passCosines + (m / 2 - 4);
+}
+[[nodiscard]] inline const float* FftPassSines(int m) noexcept
+{
+  return fft::passSines + (m / 2 - 4);
+}
 
 } // namespace kit::ui

@@ -165,7 +165,8 @@ public:
   virtual void PathQuadTo(float cx, float cy, float x2, float y2) = 0;
   virtual void PathStroke(const IFillPattern& pattern, float thickness, const IStrokeStyle& style = {},
                           const IBlending* blend = nullptr) = 0;
-  virtual void PathFill(const IFillPattern& pattern, const IFillStyle& style = {}, const IBlending* blend = nullptr) = 0;
+  virtual void PathFill(const IFillPattern& pattern, const IFillStyle& style = {},
+                        const IBlending* blend = nullptr) = 0;
   virtual void PathTransformSetMatrix(const ITransform2D& matrix) = 0;
   virtual void PathClipRegion(const IBounds& region) = 0;
   // Platform: the pointer in logical units; false when it cannot be read.
@@ -204,8 +205,7 @@ public:
   // targetScale 0: ceil(drawScale × screenScale).
   [[nodiscard]] virtual IBitmapRef LoadBitmapByName(std::string_view name, int frameCount = 1,
                                                     bool framesHorizontal = false, int targetScale = 0);
-  [[nodiscard]] virtual std::span<const std::uint8_t> LoadResourceBytes(std::string_view name,
-                                                                        std::string_view type);
+  [[nodiscard]] virtual std::span<const std::uint8_t> LoadResourceBytes(std::string_view name, std::string_view type);
   // Backend: decode encoded picture bytes into a bitmap of the given scale; null on failure.
   [[nodiscard]] virtual std::unique_ptr<APIBitmap> CreateBitmapFromMemory(std::span<const std::uint8_t> bytes,
                                                                           int scale) = 0;

@@ -67,7 +67,7 @@ public:
   struct Panel
   {
     IMenu* menu = nullptr;
-    IBounds bounds;                // the whole panel
+    IBounds bounds;                 // the whole panel
     std::vector<IBounds> itemRects; // one per item, in item order
     int highlighted = -1;
   };

@@ -49,8 +49,7 @@ public:
   // param filters typed characters by its kind; null lets every character through. charLimit
   // counts characters, 0 or less for none. The whole text starts selected; a text longer than
   // the limit is cut at a character boundary.
-  ITextEntry(const IParam* param, const ITextStyle& style, const IBounds& bounds, int charLimit,
-             std::string_view text);
+  ITextEntry(const IParam* param, const ITextStyle& style, const IBounds& bounds, int charLimit, std::string_view text);
 
   // shift extends the selection with the caret keys.
   EResult OnKey(EEntryKey key, bool shift);

@@ -27,8 +27,8 @@ TEST(FftTables, PassFactorsAreDoubleCosinesAndSinesRoundedToFloat)
       const double angle = 2.0 * std::numbers::pi * k / m;
       const auto cosine = static_cast<float>(std::cos(angle));
       const auto sine = static_cast<float>(std::sin(angle));
-      const bool exact = cosines[2 * k] == cosine && cosines[2 * k + 1] == cosine && sines[2 * k] == -sine &&
-                         sines[2 * k + 1] == sine;
+      const bool exact =
+          cosines[2 * k] == cosine && cosines[2 * k + 1] == cosine && sines[2 * k] == -sine && sines[2 * k + 1] == sine;
       if (!exact && ++mismatches <= 3) ADD_FAILURE() << "k = " << k;
     }
     EXPECT_EQ(mismatches, 0);
@@ -43,9 +43,8 @@ TEST(FftTables, SizesArePowersOfTwoFromTwoTo32768)
     bool supported;
   };
   const Case cases[] = {
-    { 2, true },      { 4, true },      { 1024, true },   { 4096, true },  { 32768, true }, { 1, false },
-    { 0, false },     { -2, false },    { 3, false },     { 6, false },    { 3000, false }, { 65536, false },
-    { 32767, false }, { 32769, false },
+    { 2, true },   { 4, true },  { 1024, true }, { 4096, true },  { 32768, true },  { 1, false },     { 0, false },
+    { -2, false }, { 3, false }, { 6, false },   { 3000, false }, { 65536, false }, { 32767, false }, { 32769, false },
   };
   for (const Case& c : cases)
   {

@@ -118,7 +118,10 @@ Complex At(const std::vector<float>& buffer, int position)
   return Complex(buffer[std::size_t(2 * position)], buffer[std::size_t(2 * position + 1)]);
 }
 
-double Log2(int n) { return std::log2(double(n)); }
+double Log2(int n)
+{
+  return std::log2(double(n));
+}
 
 class FftSize : public testing::TestWithParam<int>
 {
@@ -126,7 +129,10 @@ protected:
   void SetUp() override { BuildFftTables(); }
 };
 
-std::string SizeName(const testing::TestParamInfo<int>& info) { return std::to_string(info.param); }
+std::string SizeName(const testing::TestParamInfo<int>& info)
+{
+  return std::to_string(info.param);
+}
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, FftSize, testing::ValuesIn(SupportedSizes()), SizeName);
 
@@ -225,7 +231,8 @@ TEST_P(FftSize, AllOnesGiveNAtBinZeroAndNothingElsewhere)
   EXPECT_NEAR(buffer[0], n, 1e-6 * n);
   EXPECT_NEAR(buffer[1], 0.0, 1e-6 * n);
   double worstElsewhere = 0.0;
-  for (int position = 1; position < n; ++position) worstElsewhere = std::max(worstElsewhere, std::abs(At(buffer, position)));
+  for (int position = 1; position < n; ++position)
+    worstElsewhere = std::max(worstElsewhere, std::abs(At(buffer, position)));
   EXPECT_LT(worstElsewhere, 1e-6 * n);
 }
 
@@ -300,8 +307,9 @@ TEST(Fft, BinIndexOutsideTheTablesIsMinusOne)
     int j;
   };
   const Case cases[] = {
-    { 3000, 0 }, { 65536, 0 }, { 65536, 65535 }, { 0, 0 }, { -4, 0 }, { 1, 0 }, { 6, 1 }, { INT_MIN, 0 },
-    { 8, -1 },   { 8, 8 },     { 2, 2 },         { 32768, 32768 }, { 32768, -1 }, { 4096, INT_MAX }, { 4096, INT_MIN },
+    { 3000, 0 }, { 65536, 0 },     { 65536, 65535 }, { 0, 0 },          { -4, 0 },
+    { 1, 0 },    { 6, 1 },         { INT_MIN, 0 },   { 8, -1 },         { 8, 8 },
+    { 2, 2 },    { 32768, 32768 }, { 32768, -1 },    { 4096, INT_MAX }, { 4096, INT_MIN },
   };
   for (const Case& c : cases)
   {

@@ -34,7 +34,8 @@ TEST(FftThreads, TwoThreadsBuildingAtOnceTransformAlike)
   std::vector<float> second = Chirp();
   std::vector<int> firstIndices(kSize);
   std::vector<int> secondIndices(kSize);
-  const auto work = [&start](std::vector<float>& buffer, std::vector<int>& indices) {
+  const auto work = [&start](std::vector<float>& buffer, std::vector<int>& indices)
+  {
     start.arrive_and_wait();
     BuildFftTables();
     Fft(buffer.data(), kSize, false);

@@ -85,9 +85,8 @@ TEST(ScaleCorner, OnlyTheGrabAreaIsHit)
     bool hit;
   };
   const Case cases[] = {
-    { 461.0f, 486.0f, true },  { 498.9f, 523.9f, true },  { 480.0f, 505.0f, true },
-    { 460.9f, 500.0f, false }, { 480.0f, 485.9f, false }, { 499.0f, 500.0f, false },
-    { 480.0f, 524.0f, false }, { 400.0f, 420.0f, false },
+    { 461.0f, 486.0f, true },  { 498.9f, 523.9f, true },  { 480.0f, 505.0f, true },  { 460.9f, 500.0f, false },
+    { 480.0f, 485.9f, false }, { 499.0f, 500.0f, false }, { 480.0f, 524.0f, false }, { 400.0f, 420.0f, false },
   };
   const CornerEditor editor;
   for (const Case& c : cases)

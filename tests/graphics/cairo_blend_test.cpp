@@ -136,8 +136,10 @@ void ExpectEachModeCompositesOnlyWhereItCovers(
 
 TEST(CairoBlend, FillCompositesEachModeAsPorterDuffAndOnlyWhereItCovers)
 {
-  ExpectEachModeCompositesOnlyWhereItCovers([](OpenEditor& editor, const IRgba& colour, const IBlending& blend)
-                                            { editor->PaintRect(colour, { 20, 0, 40, 40 }, &blend); });
+  ExpectEachModeCompositesOnlyWhereItCovers(
+      [](OpenEditor& editor, const IRgba& colour, const IBlending& blend) {
+        editor->PaintRect(colour, { 20, 0, 40, 40 }, &blend);
+      });
 }
 
 TEST(CairoBlend, StrokeCompositesEachModeAsPorterDuffAndOnlyWhereItCovers)

@@ -47,8 +47,7 @@ bool UseOnce(int round)
 
 TEST(LoadUnload, AHundredRoundsOfLoadingUsingAndUnloadingLeakNothing)
 {
-  for (int round = 0; round < 100; ++round)
-    ASSERT_TRUE(UseOnce(round)) << "round " << round;
+  for (int round = 0; round < 100; ++round) ASSERT_TRUE(UseOnce(round)) << "round " << round;
 #if defined(__SANITIZE_ADDRESS__)
   // Non-zero when LeakSanitizer found memory that nothing points at any more; it prints each.
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);

@@ -160,12 +160,10 @@ TEST(ManyInstances, SixtyFourInstancesOnTwoAudioThreadsMatchLoneInstancesBitForB
 
   // Meanwhile the main thread saves every state and loads it back with "Show Graph" flipped,
   // and serves the timers, round after round until the audio threads are through.
-  const auto stateOf = [](const Voice& voice)
-  { return voice.plugin->Extension<clap_plugin_state>(CLAP_EXT_STATE); };
+  const auto stateOf = [](const Voice& voice) { return voice.plugin->Extension<clap_plugin_state>(CLAP_EXT_STATE); };
   int rounds = 0;
   bool statesWhole = true;
-  do
-  {
+  do {
     for (auto& voice : voices)
     {
       const clap_plugin_state* state = stateOf(*voice);
@@ -193,8 +191,8 @@ TEST(ManyInstances, SixtyFourInstancesOnTwoAudioThreadsMatchLoneInstancesBitForB
 
   for (int v = 0; v < kInstances; ++v)
   {
-    SCOPED_TRACE(testing::Message() << "instance " << v << " at " << SettingsOf(v).rate << " Hz, "
-                                    << SettingsOf(v).bits << " bits, power " << SettingsOf(v).power);
+    SCOPED_TRACE(testing::Message() << "instance " << v << " at " << SettingsOf(v).rate << " Hz, " << SettingsOf(v).bits
+                                    << " bits, power " << SettingsOf(v).power);
     const Voice& voice = *voices[std::size_t(v)];
     EXPECT_EQ(OffTheGrid(voice.output, SettingsOf(v).bits), 0u);
 
