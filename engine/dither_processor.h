@@ -39,6 +39,9 @@ public:
   // The same with a fixed seed, so that tests reproduce the output bit for bit.
   DitherProcessor(const IParam& power, const IParam& targetBits, uint32_t seed);
 
+  // While no block runs: restarts the random engine from seed, as if constructed with it.
+  void Reseed(uint32_t seed) noexcept { randomEngine.Seed(seed); }
+
   // Also on the audio thread between blocks (host reset). Sizes every buffer for
   // maxBlockSize frames (allocating only when that grows), clears the channel states and
   // the filter records, and ends with a fresh design for sampleRate.
