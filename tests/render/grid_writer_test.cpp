@@ -49,16 +49,26 @@ std::vector<double> GridSamples(int bits, const std::vector<std::int64_t>& codes
   return samples;
 }
 
-// Creates, writes in two parts, and commits; false with the reason of the first failure.
+// Creates, writes the interleaved stereo samples in two parts, one array per channel, and
+// commits; false with the reason of the first failure.
 bool WriteGridFile(const std::string& path, const std::vector<double>& samples, int bits, std::int64_t& clamped,
                    std::string& error)
 {
-  std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, 2, 44100.0, error);
-  if (!writer) return false;
   const std::int64_t frames = std::int64_t(samples.size() / 2);
+  std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, 2, 44100.0, frames, {}, error);
+  if (!writer) return false;
+  std::vector<double> left;
+  std::vector<double> right;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+  {
+    left.push_back(samples[i]);
+    right.push_back(samples[i + 1]);
+  }
   const std::int64_t firstPart = frames / 2;
-  const bool done = writer->Write(samples.data(), firstPart, error) &&
-                    writer->Write(samples.data() + 2 * firstPart, frames - firstPart, error) && writer->Commit(error);
+  const double* const whole[] = { left.data(), right.data() };
+  const double* const rest[] = { left.data() + firstPart, right.data() + firstPart };
+  const bool done =
+      writer->Write(whole, firstPart, error) && writer->Write(rest, frames - firstPart, error) && writer->Commit(error);
   clamped = writer->Clamped();
   return done;
 }
