@@ -3,6 +3,7 @@
 // Every other file, hidden ones included, must be byte for byte, mode for mode and link for
 // link what it was; a changed file keeps the mode of the one it replaced.
 #include "render/audio_files.h"
+#include "render/folder_contents.h"
 #include "render/render_process.h"
 
 #include <gtest/gtest.h>
@@ -23,47 +24,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-struct Entry
-{
-  char kind = '?'; // f file, d folder, l link, p pipe
-  std::string bytes;
-  unsigned mode = 0;
-  std::string link;
-
-  bool operator==(const Entry&) const = default;
-};
-
-// Everything under root, by relative path, links not followed.
-std::map<std::string, Entry> Contents(const fs::path& root)
-{
-  std::map<std::string, Entry> contents;
-  for (const auto& item : fs::recursive_directory_iterator(root))
-  {
-    struct stat status
-    {
-    };
-    if (::lstat(item.path().c_str(), &status) != 0) continue;
-    Entry entry;
-    entry.mode = status.st_mode & 07777;
-    if (S_ISLNK(status.st_mode))
-    {
-      entry.kind = 'l';
-      entry.link = fs::read_symlink(item.path()).string();
-    }
-    else if (S_ISDIR(status.st_mode))
-      entry.kind = 'd';
-    else if (S_ISFIFO(status.st_mode))
-      entry.kind = 'p';
-    else
-    {
-      entry.kind = 'f';
-      entry.bytes = FileBytes(item.path());
-    }
-    contents[item.path().lexically_relative(root).string()] = entry;
-  }
-  return contents;
-}
 
 // The files every row starts from.
 void MakeTree(const fs::path& root)

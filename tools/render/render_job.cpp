@@ -122,6 +122,7 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
     progress("audio", done, total, rate);
     return true;
   };
+  progress("audio", 0, total, rate);
   if (!RenderThroughPlugin(options.pluginPath, options, *source, sink, error) || !writer->Finish(error)) return outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   outcome.frames = done;
@@ -131,6 +132,7 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
   outcome.noise = meter.Report();
   outcome.warnings =
       PassWarnings(input.empty() ? "the demo" : input, output, options.bits, *source, *writer, outcome.noise);
+  source.reset();
 
   std::vector<PendingFile*> files;
   if (picture)
