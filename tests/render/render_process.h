@@ -126,6 +126,19 @@ public:
     return true;
   }
 
+  // Reads both streams until the program has closed them (it ended), leaving its input open;
+  // whether that came within timeout.
+  [[nodiscard]] bool ReadToEnd(std::chrono::seconds timeout)
+  {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (outRead >= 0 || errRead >= 0)
+    {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      ReadSome(20);
+    }
+    return true;
+  }
+
   void Signal(int signalNumber) const { ::kill(pid, signalNumber); }
 
   // Reads the rest of both streams and waits for the program; its exit status, or -1 when a

@@ -85,6 +85,8 @@ TEST_F(UnfinishedRuns, AStopSignalInTheAudioPassLeavesEverythingAsItWas)
     ASSERT_TRUE(render.ReadUntil([&] { return render.Err().find("audio") != std::string::npos; }, kTimeout))
         << render.Err();
     render.Signal(stop.number);
+    // Its input stays open until it has ended: the signal alone must end it.
+    ASSERT_TRUE(render.ReadToEnd(kTimeout));
     EXPECT_EQ(render.Wait(), 128 + stop.number);
     EXPECT_TRUE(AsWritten(render.Err())
                     .ends_with(std::string("\r\033[Kombrix-render: interrupted by ") + stop.name +

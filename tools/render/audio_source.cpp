@@ -101,7 +101,13 @@ public:
   std::int64_t Read(double* interleaved, std::int64_t count) override
   {
     const sf_count_t read = sf_readf_double(file, interleaved, count);
-    if (read < count && sf_error(file) != SF_ERR_NO_ERROR) return -1;
+    if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
+    {
+      // The system failed the read: no output. A decoder that lost its way (a FLAC file cut
+      // short) ends the input where it stopped, which Shortfall says.
+      if (sf_error(file) == SF_ERR_SYSTEM) return -1;
+      decoderError = sf_strerror(file);
+    }
     framesRead += read;
     return read;
   }
@@ -111,8 +117,11 @@ public:
   std::string Shortfall() const override
   {
     if (endMarkMissing) return "no end-of-stream mark, " + std::to_string(framesRead) + " frames read";
-    if (promised < 0 || framesRead >= promised) return {};
-    return std::to_string(promised) + " frames promised, " + std::to_string(framesRead) + " read";
+    if (promised >= 0 && framesRead < promised)
+      return std::to_string(promised) + " frames promised, " + std::to_string(framesRead) + " read" +
+             (decoderError.empty() ? "" : " (" + decoderError + ")");
+    if (!decoderError.empty()) return std::to_string(framesRead) + " frames read (" + decoderError + ")";
+    return {};
   }
 
 private:
@@ -121,6 +130,7 @@ private:
   std::int64_t promised;
   bool endMarkMissing;
   std::int64_t framesRead = 0;
+  std::string decoderError; // what stopped the decoder early, if anything did
 };
 
 class DemoSource final : public AudioSource

@@ -2,7 +2,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,9 +14,10 @@ namespace kit::render
 namespace
 {
 
-// Room for the longest coding history and cart tag text libsndfile keeps.
-typedef SF_BROADCAST_INFO_VAR(16384) BroadcastRecord;
-typedef SF_CART_INFO_VAR(16384) CartRecord;
+// Room for the longest coding history and cart tag text libsndfile takes back: its records must
+// stay below 16 KiB of text.
+typedef SF_BROADCAST_INFO_VAR(16000) BroadcastRecord;
+typedef SF_CART_INFO_VAR(16000) CartRecord;
 constexpr std::uint32_t kMaxCues = 10000;
 
 struct TextKind
@@ -52,6 +55,20 @@ std::vector<unsigned char> ReadRecord(SNDFILE* file, int command)
   return bytes;
 }
 
+// A record whose text ends the record, cut to the text it holds and its terminating zero.
+template <class Record, class Size>
+std::vector<unsigned char> ReadTextRecord(SNDFILE* file, int command, std::size_t textOffset, Size Record::*textSize)
+{
+  std::vector<unsigned char> bytes = ReadRecord<Record>(file, command);
+  if (bytes.empty()) return bytes;
+  Record record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  const std::size_t used = textOffset + std::min<std::size_t>(record.*textSize, sizeof record - textOffset - 1) + 1;
+  bytes.resize(std::max(used, textOffset + 1));
+  bytes.back() = 0;
+  return bytes;
+}
+
 std::vector<unsigned char> ReadCues(SNDFILE* file)
 {
   std::uint32_t count = 0;
@@ -69,8 +86,9 @@ AudioTags ReadAudioTags(SNDFILE* file)
   AudioTags tags;
   for (const TextKind& text : kTextKinds)
     if (const char* value = sf_get_string(file, text.kind); value && *value) tags.texts.emplace_back(text.kind, value);
-  tags.broadcast = ReadRecord<BroadcastRecord>(file, SFC_GET_BROADCAST_INFO);
-  tags.cart = ReadRecord<CartRecord>(file, SFC_GET_CART_INFO);
+  tags.broadcast = ReadTextRecord(file, SFC_GET_BROADCAST_INFO, offsetof(BroadcastRecord, coding_history),
+                                  &BroadcastRecord::coding_history_size);
+  tags.cart = ReadTextRecord(file, SFC_GET_CART_INFO, offsetof(CartRecord, tag_text), &CartRecord::tag_text_size);
   tags.cues = ReadCues(file);
   tags.instrument = ReadRecord<SF_INSTRUMENT>(file, SFC_GET_INSTRUMENT);
   return tags;

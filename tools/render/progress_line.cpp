@@ -44,7 +44,7 @@ std::string PassText(const std::string& pass, std::int64_t framesDone, std::int6
   }
   else
     text += "  " + ClockText(seconds);
-  if (elapsed > 0.0)
+  if (framesDone > 0 && elapsed > 0.0)
   {
     char speed[32];
     std::snprintf(speed, sizeof speed, "  %.0fx", seconds / elapsed);
@@ -89,6 +89,13 @@ void ProgressLine::Erase()
   std::fputs("\r\033[K", stderr);
   std::fflush(stderr);
   drawn = false;
+}
+
+void ProgressLine::StartPass()
+{
+  const std::lock_guard lock(mutex);
+  started = Clock::now();
+  lastDrawn = {};
 }
 
 double ProgressLine::Elapsed() const

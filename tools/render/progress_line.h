@@ -17,7 +17,7 @@ namespace kit::render
 [[nodiscard]] std::string ClockText(double seconds);
 
 // "audio  42%  0:25.2 of 1:00.0  190x"; without the share and the total when total is unknown
-// (negative). elapsed: wall-clock seconds so far.
+// (negative), without the speed before any frame is done. elapsed: wall-clock seconds so far.
 [[nodiscard]] std::string PassText(const std::string& pass, std::int64_t framesDone, std::int64_t totalFrames,
                                    double sampleRate, double elapsed);
 
@@ -37,7 +37,9 @@ public:
   void Show(const std::string& text);
   // Clears the line, if anything was drawn.
   void Erase();
-  // Seconds since the line was made.
+  // Begins timing a pass: Elapsed counts from here, and the next Due is at once.
+  void StartPass();
+  // Seconds since the line was made, or since StartPass.
   [[nodiscard]] double Elapsed() const;
 
 private:

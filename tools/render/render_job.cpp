@@ -143,6 +143,7 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
     const std::int64_t pictured = SnapshotFrames(options, *again);
     CountedSource counted(*again, [&](std::int64_t framesRead)
                           { progress("editor", std::min(framesRead, pictured), pictured, again->SampleRate()); });
+    progress("editor", 0, pictured, again->SampleRate());
     RenderOptions drawing = options;
     drawing.snapshotPath = pictureFile->TemporaryPath();
     if (!RenderEditorSnapshot(drawing, counted, outcome.snapshotWidth, outcome.snapshotHeight, error))
