@@ -99,8 +99,14 @@ void PrintReport(const RenderOptions& options, const std::string& output, const 
 int RenderOne(const RenderOptions& options)
 {
   ProgressLine line(kProgram, ProgressWanted(options.quiet));
+  std::string currentPass;
   const PassProgress progress = [&](const std::string& pass, std::int64_t done, std::int64_t total, double rate)
   {
+    if (pass != currentPass)
+    {
+      currentPass = pass;
+      line.StartPass();
+    }
     if (line.Due()) line.Show(PassText(pass, done, total, rate, line.Elapsed()));
   };
   const std::string input = options.demo ? std::string() : options.inputs[0];
