@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kit::render
@@ -40,30 +41,44 @@ constexpr std::int64_t kChunkFrames = 16384;
 constexpr std::int64_t kFourGigabytes = std::int64_t(1) << 32;
 constexpr std::int64_t kHeaderAllowance = std::int64_t(1) << 20;
 
-// Codes of count samples into codes (every stride-th entry), left-aligned in 32 bits for
-// libsndfile's integer interface, which keeps the top bits the container holds: exact, with no
-// rescaling and no dither of its own. Counts clamped codes; false when a sample is off the grid.
-bool Encode(const double* samples, std::int64_t count, double scale, int shift, int* codes, int stride,
+// The grid's lowest and highest code for a sample, as the processor's maximum and minimum
+// give them: a NaN takes the lowest.
+double Kept(double code, double lowest, double highest)
+{
+  const double floored = code > lowest ? code : lowest;
+  return floored < highest ? floored : highest;
+}
+
+// Codes of count samples into codes, left-aligned in 32 bits for libsndfile's integer
+// interface, which keeps the top bits the container holds: exact, with no rescaling and no
+// dither of its own. Counts clamped codes; false when a sample is off the grid.
+bool Encode(const double* samples, std::int64_t count, double scale, int shift, std::uint32_t* codes,
             std::int64_t& clamped)
 {
-  // bits ≤ 32: every code of the grid fits an int32_t; a NaN takes the lowest code and the
-  // grid check catches it.
+  // bits ≤ 32: every code of the grid fits an int32_t. The loop only gathers the bits of two
+  // differences, which are all zero for a sample on the grid and inside full scale, so that
+  // the compiler works on several samples at once; clamping, rare, is counted afterwards.
   const double highest = scale - 1.0;
   const double lowest = -scale;
-  std::int64_t beyond = 0;
-  bool onGrid = true;
+  std::uint64_t offGrid = 0;
+  std::uint64_t clamping = 0;
   for (std::int64_t i = 0; i < count; ++i)
   {
     const double code = samples[i] * scale;
-    const double kept = code >= lowest ? (code <= highest ? code : highest) : lowest;
+    const double kept = Kept(code, lowest, highest);
     const auto whole = std::int32_t(kept);
-    onGrid = onGrid && double(whole) == kept && code == code;
-    // Beyond full scale means kept differs from code, inf included.
-    beyond += kept != code ? 1 : 0;
-    codes[i * stride] = int(std::uint32_t(whole) << shift);
+    offGrid |= std::bit_cast<std::uint64_t>(double(whole) - kept);
+    clamping |= std::bit_cast<std::uint64_t>(code - kept);
+    codes[i] = std::uint32_t(whole) << shift;
   }
-  clamped += beyond;
-  return onGrid;
+  for (std::int64_t i = 0; clamping != 0 && i < count; ++i)
+  {
+    const double code = samples[i] * scale;
+    // A NaN has no code at all.
+    if (std::isnan(code)) return false;
+    clamped += Kept(code, lowest, highest) != code ? 1 : 0;
+  }
+  return offGrid == 0;
 }
 
 // The scalar form of Encode's check: NaN, or a fraction inside full scale.
@@ -149,6 +164,7 @@ GridWriter::GridWriter(SNDFILE* opened, std::unique_ptr<PendingFile> made, int d
     , channels(channelCount)
     , tagsLeftOut(std::move(notCarried))
     , codes(std::size_t(kChunkFrames * channelCount))
+    , lane(std::size_t(kChunkFrames))
 {
 }
 
@@ -166,12 +182,16 @@ bool GridWriter::Write(const double* const* channelSamples, std::int64_t frames,
     for (int c = 0; c < channels; ++c)
     {
       const double* samples = channelSamples[c] + first;
-      if (Encode(samples, count, scale, 32 - bits, codes.data() + c, channels, clamped)) continue;
-      std::int64_t offGrid = 0;
-      while (offGrid < count && !OffGrid(samples[offGrid] * scale, scale)) ++offGrid;
-      error = "the plug-in returned a sample off the " + std::to_string(bits) + "-bit grid (frame " +
-              std::to_string(framesWritten + first + offGrid) + ")";
-      return false;
+      if (!Encode(samples, count, scale, 32 - bits, lane.data(), clamped))
+      {
+        std::int64_t offGrid = 0;
+        while (offGrid < count && !OffGrid(samples[offGrid] * scale, scale)) ++offGrid;
+        error = "the plug-in returned a sample off the " + std::to_string(bits) + "-bit grid (frame " +
+                std::to_string(framesWritten + first + offGrid) + ")";
+        return false;
+      }
+      int* into = codes.data() + c;
+      for (std::int64_t i = 0; i < count; ++i) into[i * channels] = int(lane[std::size_t(i)]);
     }
     if (sf_writef_int(file, codes.data(), count) != count)
     {

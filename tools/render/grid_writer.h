@@ -67,7 +67,8 @@ private:
   int bits;
   int channels;
   std::vector<std::string> tagsLeftOut;
-  std::vector<int> codes; // one chunk, interleaved
+  std::vector<int> codes;          // one chunk, interleaved
+  std::vector<std::uint32_t> lane; // one chunk of one channel
   std::int64_t framesWritten = 0;
   std::int64_t clamped = 0;
 };

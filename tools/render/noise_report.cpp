@@ -1,7 +1,10 @@
 #include "tools/render/noise_report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace kit::render
