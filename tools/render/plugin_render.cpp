@@ -46,9 +46,14 @@ struct Stretch
 
 // The hand-over between the thread that hosts the plug-in and the one that reads and writes:
 // stretch n goes through reading, dithering and sinking in turn, in stretch n % kStretches.
+// Reading and sinking each go in order, one thread at a time, on whichever thread is free;
+// dithering only on the plug-in's thread.
 class Pipeline
 {
 public:
+  // Dithers one stretch on the plug-in's thread; false with a reason stops the run.
+  using Dither = std::function<bool(Stretch& stretch, std::string& error)>;
+
   Pipeline(AudioSource& audio, const BlockSink& take, std::int64_t capacity)
       : source(audio)
       , sink(take)
@@ -56,63 +61,53 @@ public:
     for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
   }
 
-  // The second thread: reads ahead while the plug-in has little left, otherwise sinks.
-  void ReadAndSink()
+  // Runs on each thread until every stretch is sunk or the run stopped; dither is null on the
+  // second thread.
+  void Work(const Dither* dither)
   {
     std::unique_lock lock(mutex);
     for (;;)
     {
-      changed.wait(lock, [&] { return stopped || sunk < dithered || CanRead() || (ended && sunk == read); });
-      if (stopped || (ended && sunk == read)) return;
-      const bool sinkNow = sunk < dithered && (!CanRead() || read - dithered >= 2);
-      Stretch& stretch = stretches[std::size_t((sinkNow ? sunk : read) % kStretches)];
+      changed.wait(lock, [&] { return stopped || Done() || (dither && dithered < read) || CanRead() || CanSink(); });
+      if (stopped || Done()) return;
+      // The plug-in's thread dithers whatever is read; otherwise a thread reads ahead while the
+      // plug-in has little left, and sinks what is dithered.
+      const Task task = dither && dithered < read                          ? Task::kDither
+                        : CanRead() && (!CanSink() || read - dithered < 2) ? Task::kRead
+                                                                           : Task::kSink;
+      const std::int64_t index = task == Task::kRead ? read : task == Task::kDither ? dithered : sunk;
+      Stretch& stretch = stretches[std::size_t(index % kStretches)];
+      if (task == Task::kRead) reading = true;
+      if (task == Task::kSink) sinking = true;
       lock.unlock();
       std::string reason;
-      const bool ok =
-          sinkNow ? sink(stretch.inputs.data(), stretch.outputs.data(), stretch.frames, reason) : Fill(stretch, reason);
+      bool ok = true;
+      if (task == Task::kRead)
+        ok = Fill(stretch, reason);
+      else if (task == Task::kDither)
+        ok = (*dither)(stretch, reason);
+      else
+        ok = sink(stretch.inputs.data(), stretch.outputs.data(), stretch.frames, reason);
       lock.lock();
-      if (!ok)
+      if (!ok) Stop(reason);
+      if (task == Task::kRead)
       {
-        Stop(reason);
-        return;
+        reading = false;
+        read += ok && stretch.frames > 0 ? 1 : 0;
+        ended = ended || stretch.frames < std::int64_t(stretch.input[0].size());
       }
-      if (sinkNow)
-        ++sunk;
-      else if (stretch.frames > 0)
-        ++read;
-      ended = ended || (!sinkNow && stretch.frames < std::int64_t(stretch.input[0].size()));
+      else if (task == Task::kSink)
+      {
+        sinking = false;
+        sunk += ok ? 1 : 0;
+      }
+      else
+        dithered += ok ? 1 : 0;
       changed.notify_all();
     }
   }
 
-  // The plug-in's thread: the next stretch read, null once everything is dithered or the run
-  // stopped.
-  Stretch* NextToDither()
-  {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return stopped || dithered < read || (ended && dithered == read); });
-    if (stopped || dithered == read) return nullptr;
-    return &stretches[std::size_t(dithered % kStretches)];
-  }
-  void Dithered()
-  {
-    const std::lock_guard lock(mutex);
-    ++dithered;
-    changed.notify_all();
-  }
-
   // Either thread: ends the run with reason, the first one given standing.
-  void Stop(const std::string& reason)
-  {
-    if (!stopped) failure = reason;
-    stopped = true;
-    changed.notify_all();
-  }
-  void StopFromPlugin(const std::string& reason)
-  {
-    const std::lock_guard lock(mutex);
-    Stop(reason);
-  }
   [[nodiscard]] bool Stopped(std::string& reason)
   {
     const std::lock_guard lock(mutex);
@@ -121,7 +116,22 @@ public:
   }
 
 private:
-  [[nodiscard]] bool CanRead() const { return !ended && read < sunk + kStretches; }
+  enum class Task
+  {
+    kRead,
+    kDither,
+    kSink
+  };
+
+  [[nodiscard]] bool CanRead() const { return !ended && !reading && read < sunk + kStretches; }
+  [[nodiscard]] bool CanSink() const { return !sinking && sunk < dithered; }
+  [[nodiscard]] bool Done() const { return ended && sunk == read && !sinking; }
+  // Under the lock.
+  void Stop(const std::string& reason)
+  {
+    if (!stopped) failure = reason;
+    stopped = true;
+  }
 
   // Reads until the stretch is full or the input ends, so that the plug-in's blocks fall on
   // the same frames however the input arrives.
@@ -155,13 +165,15 @@ private:
   AudioSource& source;
   const BlockSink& sink;
   std::vector<Stretch> stretches;
-  std::int64_t framesRead = 0; // touched by the second thread only
+  std::int64_t framesRead = 0; // touched only by the thread that reads
 
   std::mutex mutex; // guards everything below
   std::condition_variable changed;
   std::int64_t read = 0;     // stretches read
   std::int64_t dithered = 0; // stretches the plug-in has done
   std::int64_t sunk = 0;     // stretches the sink has taken
+  bool reading = false;      // a thread is reading the next stretch
+  bool sinking = false;      // a thread is sinking the next stretch
   bool ended = false;        // the input has no more frames
   bool stopped = false;
   std::string failure;
@@ -180,7 +192,6 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
   // Whole blocks per stretch, so that every block but the last is full.
   const std::int64_t capacity = block * std::max<std::int64_t>(1, kStretchFrames / block);
   Pipeline pipeline(source, sink, capacity);
-  std::thread second([&pipeline] { pipeline.ReadAndSink(); });
 
   // The main thread's idle about every 20 ms of audio, as a host's timer would come.
   const auto idleEvery = std::max<std::int64_t>(1, std::llround(source.SampleRate() * 0.02));
@@ -188,19 +199,17 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
   std::int64_t done = 0;
   std::vector<double*> in(std::size_t(source.Channels()));
   std::vector<double*> out(std::size_t(source.Channels()));
-  while (Stretch* stretch = pipeline.NextToDither())
+  const Pipeline::Dither dither = [&](Stretch& stretch, std::string& reason)
   {
-    std::string reason;
-    bool ok = true;
-    for (std::int64_t first = 0; ok && first < stretch->frames; first += block)
+    for (std::int64_t first = 0; first < stretch.frames; first += block)
     {
-      const std::int64_t count = std::min(block, stretch->frames - first);
+      const std::int64_t count = std::min(block, stretch.frames - first);
       for (std::size_t c = 0; c < in.size(); ++c)
       {
-        in[c] = stretch->inputs[c] + first;
-        out[c] = stretch->outputs[c] + first;
+        in[c] = stretch.inputs[c] + first;
+        out[c] = stretch.outputs[c] + first;
       }
-      ok = session->ProcessChannels(in.data(), out.data(), count, done, reason);
+      if (!session->ProcessChannels(in.data(), out.data(), count, done, reason)) return false;
       done += count;
       sinceIdle += count;
       if (sinceIdle >= idleEvery)
@@ -209,13 +218,10 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
         sinceIdle = 0;
       }
     }
-    if (!ok)
-    {
-      pipeline.StopFromPlugin(reason);
-      break;
-    }
-    pipeline.Dithered();
-  }
+    return true;
+  };
+  std::thread second([&pipeline] { pipeline.Work(nullptr); });
+  pipeline.Work(&dither);
   second.join();
   return !pipeline.Stopped(error);
 }

@@ -1,7 +1,8 @@
 // Runs audio through the real plug-in as a host would: settings flushed before activation,
 // 64-bit blocks on a processing plug-in, main-thread idle between blocks. Two threads share the
-// work: the calling thread hosts the plug-in, a second one reads the source ahead and hands
-// what was rendered to the sink, so that reading, dithering and writing overlap.
+// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in and
+// dithers, a second one reads the source ahead and hands what was dithered to the sink; when
+// the plug-in waits for input, the calling thread reads or sinks itself.
 #pragma once
 
 #include "tools/render/audio_source.h"
@@ -13,8 +14,8 @@
 namespace kit::render
 {
 
-// Takes each rendered stretch on the second thread, in order: the input and output of frames
-// frames, one array per channel. False with a reason stops the run.
+// Takes each rendered stretch in order, on either thread but never on both at once: the input
+// and output of frames frames, one array per channel. False with a reason stops the run.
 using BlockSink = std::function<bool(const double* const* input, const double* const* output, std::int64_t frames,
                                      std::string& error)>;
 
