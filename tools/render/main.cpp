@@ -27,15 +27,20 @@ using namespace kit::render;
 
 constexpr const char* kProgram = "ombrix-render";
 
+// Lines on stderr come whole, never mixed with the one a stop signal prints.
 int Fail(const std::string& message)
 {
-  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+  WithoutInterrupt([&] { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); });
   return 1;
 }
 
 void Warn(const std::vector<std::string>& warnings)
 {
-  for (const std::string& warning : warnings) std::fprintf(stderr, "%s: WARN: %s\n", kProgram, warning.c_str());
+  WithoutInterrupt(
+      [&]
+      {
+        for (const std::string& warning : warnings) std::fprintf(stderr, "%s: WARN: %s\n", kProgram, warning.c_str());
+      });
 }
 
 // Beside this program, else the per-user CLAP folder.

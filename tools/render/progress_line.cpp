@@ -1,5 +1,7 @@
 #include "tools/render/progress_line.h"
 
+#include "tools/render/interrupt_cleanup.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -76,8 +78,13 @@ void ProgressLine::Show(const std::string& text)
 {
   if (!shown) return;
   const std::lock_guard lock(mutex);
-  std::fprintf(stderr, "\r\033[K%s: %s", program.c_str(), text.c_str());
-  std::fflush(stderr);
+  // Never after the line a stop signal prints.
+  WithoutInterrupt(
+      [&]
+      {
+        std::fprintf(stderr, "\r\033[K%s: %s", program.c_str(), text.c_str());
+        std::fflush(stderr);
+      });
   lastDrawn = Clock::now();
   drawn = true;
 }
@@ -86,8 +93,12 @@ void ProgressLine::Erase()
 {
   const std::lock_guard lock(mutex);
   if (!drawn) return;
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  WithoutInterrupt(
+      [&]
+      {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+      });
   drawn = false;
 }
 
