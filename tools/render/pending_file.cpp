@@ -125,7 +125,8 @@ bool CommitTogether(std::span<PendingFile* const> files, std::string& error)
   WithoutInterrupt(
       [&]
       {
-        // A hard link keeps each replaced file until all are in place, to put back on failure.
+        // A hard link keeps each replaced file but the last until all are in place, to put back
+        // on failure.
         std::vector<std::string> kept(files.size());
         std::size_t renamed = 0;
         for (; renamed < files.size(); ++renamed)
@@ -136,9 +137,12 @@ bool CommitTogether(std::span<PendingFile* const> files, std::string& error)
           if (renamed + 1 < files.size() && ::access(file.destination.c_str(), F_OK) == 0)
           {
             kept[renamed] = file.folder + "/replaced";
-            if (::link(file.destination.c_str(), kept[renamed].c_str()) != 0)
+            // A file system without hard links (FAT) gets a copy.
+            std::error_code copied;
+            if (::link(file.destination.c_str(), kept[renamed].c_str()) != 0 &&
+                !fs::copy_file(file.destination, kept[renamed], copied))
             {
-              error = "cannot write " + file.target + ": " + std::strerror(errno);
+              error = "cannot write " + file.target + ": " + copied.message();
               kept[renamed].clear();
               break;
             }
