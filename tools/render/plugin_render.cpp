@@ -15,11 +15,12 @@ namespace kit::render
 namespace
 {
 
-// Stretches in flight between the two threads: one being read, one dithered, one written, one
-// spare, so that neither thread waits on the other while both have work.
-constexpr std::int64_t kStretches = 4;
-// Frames per stretch: enough that handing one over costs nothing against its work.
-constexpr std::int64_t kStretchFrames = 16384;
+// Stretches in flight between the two threads: enough that the plug-in's thread finds work of
+// its own while the other thread is kept from running in the middle of a read or a write.
+constexpr std::int64_t kStretches = 8;
+// Frames per stretch: enough that handing one over costs nothing against its work, few enough
+// that the stretches in flight take about 1.5 MB for stereo.
+constexpr std::int64_t kStretchFrames = 8192;
 
 // Frames of the input with the plug-in's output for them, one array per channel.
 struct Stretch
