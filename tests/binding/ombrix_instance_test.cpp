@@ -109,16 +109,15 @@ TEST(OmbrixInstance, TargetBitsFromTheHostMovesTheGridInTheSameBlock)
   }
 }
 
-// A power change whose entry the full editor-bound ring dropped still reaches the design at
-// the next tick.
-TEST(OmbrixInstance, TheTickRedesignsWhenTheRingDroppedThePowerChange)
+// A power change lands on the block whose events carry it, even when the full editor-bound
+// ring drops its entry and no main-thread tick ever runs.
+TEST(OmbrixInstance, APowerChangeTheRingDroppedLandsOnItsBlockWithoutATick)
 {
   InProcessPlugin p;
   ASSERT_TRUE(p.plugin->init(p.plugin));
   SetWhileInactive(p, { { kParamPsychoacousticPower, 9.0 } });
   ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
   ASSERT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 9);
-  p.Ombrix().OnHostTimer(); // takes the flushed value off the ring
   ASSERT_TRUE(p.plugin->start_processing(p.plugin));
 
   EventList events;
@@ -128,25 +127,19 @@ TEST(OmbrixInstance, TheTickRedesignsWhenTheRingDroppedThePowerChange)
   auto outputs = Ramp(2, 64);
   ASSERT_NE(p.Process(inputs, outputs, events.Record()), CLAP_PROCESS_ERROR);
   EXPECT_EQ(p.Ombrix().GetParam(kParamPsychoacousticPower)->Value(), 3.0);
-  EXPECT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 9);
-
-  p.Ombrix().OnHostTimer();
   EXPECT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 3);
   p.plugin->stop_processing(p.plugin);
 }
 
-// A design on the main thread reads "Target Bits" at its start and renews the grid at its end;
-// automation that moves the parameter in between leaves the parameter new and the grid old,
-// as set up here. The next tick puts the grid back on the parameter.
-TEST(OmbrixInstance, TheTickPutsAGridLeftBehindBackOnTargetBits)
+// A "Target Bits" value set on the main thread (a state load, the editor) is the grid of the
+// next block at once: no design and no tick stand in between.
+TEST(OmbrixInstance, TheGridFollowsTargetBitsWithoutATick)
 {
   InProcessPlugin p;
   ASSERT_TRUE(p.plugin->init(p.plugin));
   ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
   ASSERT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 15));
   p.Ombrix().GetParam(kParamTargetBits)->Set(24.0);
-  ASSERT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 15));
-  p.Ombrix().OnHostTimer();
   EXPECT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 23));
   p.plugin->deactivate(p.plugin);
 }

@@ -319,7 +319,7 @@ TEST(DitherProcessor, EmptyBlockLeavesGainsAndMeterUnchanged)
   EXPECT_EQ(engine.dither->AdjustLevel(), meter);
 }
 
-TEST(DitherProcessor, ResetClearsStateAndDesignsForTheNewRate)
+TEST(DitherProcessor, ActivationClearsStateAndDesignsForTheNewRate)
 {
   Engine engine(48000.0, 256);
   engine.SetParam(kParamDither, 1.0);
@@ -336,7 +336,7 @@ TEST(DitherProcessor, ResetClearsStateAndDesignsForTheNewRate)
   for (const Case& c : { Case { 44100.0, 9 }, Case { 96000.0, 9 }, Case { 96001.0, 0 }, Case { 192000.0, 0 } })
   {
     SCOPED_TRACE(c.rate);
-    engine.dither->ResetProcessing(c.rate, 256);
+    engine.dither->Activate(c.rate, 256);
     const ShapingFilter& filter = engine.dither->ActiveShapingFilter();
     EXPECT_EQ(filter.tapCount, c.taps);
     EXPECT_EQ(filter.coefficients.size(), c.taps > 0 ? std::size_t(c.taps) : 12u);
