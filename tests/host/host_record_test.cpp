@@ -139,6 +139,19 @@ TEST(HostRecord, TrackInfoReportsTheConfiguredChannelsOrFails)
   }
 }
 
+TEST(HostRecord, TrackInfoFlagsAreAsConfiguredAndTheChannelCountIsWrittenAnyway)
+{
+  HostConfig config;
+  config.trackInfoFlags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR;
+  config.trackChannelCount = 1;
+  const Host host(config);
+  const auto* trackInfo = Get<clap_host_track_info>(host, CLAP_EXT_TRACK_INFO);
+  clap_track_info info {};
+  ASSERT_TRUE(trackInfo->get(host.Record(), &info));
+  EXPECT_EQ(info.flags, std::uint64_t(CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR));
+  EXPECT_EQ(info.audio_channel_count, 1);
+}
+
 TEST(HostRecord, TimersGetDistinctIdsAndOnlyRegisteredOnesUnregister)
 {
   Host host;

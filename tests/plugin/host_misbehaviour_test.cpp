@@ -585,6 +585,32 @@ std::vector<Row> BadArgumentRows()
   };
 }
 
+std::vector<Row> HostHabitRows()
+{
+  return {
+    { "track info with a stale channel count and no channel flag",
+      [](host::HostConfig& c)
+      {
+        c.trackInfoFlags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR;
+        c.trackChannelCount = 1;
+      },
+      [](Session& s)
+      {
+        // The count is not the track's: the plug-in takes its stereo ports, as without a count.
+        const auto* ports = s.Extension<clap_plugin_audio_ports>(CLAP_EXT_AUDIO_PORTS);
+        ASSERT_NE(ports, nullptr);
+        for (const bool input : { true, false })
+        {
+          clap_audio_port_info info {};
+          ASSERT_TRUE(ports->get(s.Plugin(), 0, input, &info));
+          EXPECT_EQ(info.channel_count, 2u) << (input ? "input" : "output");
+        }
+        OrdinarySession(s);
+      },
+      { kUnknownMode } },
+  };
+}
+
 // The messages the plug-in logged: the host's log entries, or the error stream's lines when
 // the host has no usable log. Every host-log entry must carry the host-misbehaving severity.
 std::vector<std::string> LoggedMessages(const host::Host& host, const std::string& stderrText)
@@ -651,6 +677,11 @@ TEST(HostMisbehaviour, MalformedAudioBuffers)
 TEST(HostMisbehaviour, BadArgumentsToExtensionsAndParameters)
 {
   RunRows(BadArgumentRows());
+}
+
+TEST(HostMisbehaviour, HostsWithHabitsOfTheirOwn)
+{
+  RunRows(HostHabitRows());
 }
 
 } // namespace

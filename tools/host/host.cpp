@@ -136,7 +136,7 @@ struct HostCallbacks
     host.Note(HostFunction::TrackInfoGet);
     if (!info || !host.config.trackInfoSucceeds) return false;
     *info = {};
-    info->flags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL;
+    info->flags = host.config.trackInfoFlags;
     std::strncpy(info->name, "Track 1", sizeof info->name - 1);
     info->audio_channel_count = host.config.trackChannelCount;
     info->audio_port_type = host.config.trackChannelCount == 1   ? CLAP_PORT_MONO
