@@ -242,14 +242,13 @@ void IClapBinding::StartTimer()
       return;
     }
   }
-  timer = TickerTimer::Start([this] { RequestTick(TickRequests::kHostTick); }, kTickIntervalMs);
+  timer = TickerTimer::Start(
+      hostLink.host, [this] { return MarkTickDue(TickRequests::kHostTick); }, kTickIntervalMs);
 }
 
-void IClapBinding::RequestTick(TickRequests::Tick tick)
+bool IClapBinding::MarkTickDue(TickRequests::Tick tick) noexcept
 {
-  if (!tickRequests.MarkDue(tick) || destroying.load(std::memory_order_acquire)) return;
-  const clap_host* host = hostLink.host;
-  if (host && host->request_callback) host->request_callback(host);
+  return tickRequests.MarkDue(tick) && !destroying.load(std::memory_order_acquire);
 }
 
 bool IClapBinding::SelectChannelConfig(int channelCount)

@@ -260,5 +260,31 @@ TEST(HostJournal, CountsConcurrentRequestsFromSeveralThreads)
   EXPECT_EQ(host.Journal().Calls().size(), std::size_t(2 * kThreads * kRequestsPerThread));
 }
 
+// The handler runs on the thread that asks, after the request is noted; an empty one ends it.
+TEST(HostJournal, CallbackRequestHandlerRunsOnTheAskingThreadAfterTheNote)
+{
+  Host host;
+  const clap_host* record = host.Record();
+  std::thread::id ranOn;
+  std::size_t notedBefore = 0;
+  host.SetCallbackRequestHandler(
+      [&]
+      {
+        ranOn = std::this_thread::get_id();
+        notedBefore = host.Journal().Count(HostFunction::RequestCallback);
+      });
+  std::thread other([&] { record->request_callback(record); });
+  const std::thread::id otherId = other.get_id();
+  other.join();
+  EXPECT_EQ(ranOn, otherId);
+  EXPECT_EQ(notedBefore, 1u);
+  EXPECT_TRUE(host.CallbackRequested());
+
+  host.SetCallbackRequestHandler({});
+  record->request_callback(record);
+  EXPECT_EQ(notedBefore, 1u);
+  EXPECT_EQ(host.Journal().Count(HostFunction::RequestCallback), 2u);
+}
+
 } // namespace
 } // namespace kit::host
