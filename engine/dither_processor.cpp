@@ -1,6 +1,6 @@
 #include "engine/dither_processor.h"
 
-#include "engine/flush_denormals.h"
+#include "framework/flush_denormals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -144,6 +144,53 @@ TEST(OmbrixInstance, TheGridFollowsTargetBitsWithoutATick)
   p.plugin->deactivate(p.plugin);
 }
 
+// A denormal input sample counts as zero in the block, whichever width the host sends: on the
+// 32-bit path the conversion to double runs with denormals flushed too. With dither on, the
+// meter (the largest channel's RMS of the clipped input) then reads exactly 0, as for silence.
+TEST(OmbrixInstance, DenormalInputIsZeroOnBothSampleWidths)
+{
+  constexpr std::uint32_t kFrames = 64;
+  for (const bool wide : { true, false })
+  {
+    SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+    InProcessPlugin p;
+    ASSERT_TRUE(p.plugin->init(p.plugin));
+    SetWhileInactive(p, { { kParamDither, 1.0 } });
+    ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, kFrames));
+    ASSERT_TRUE(p.plugin->start_processing(p.plugin));
+
+    // The smallest denormals of each width, both signs, and the largest float denormal.
+    std::vector<std::vector<float>> in32(2, std::vector<float>(kFrames));
+    std::vector<std::vector<double>> in64(2, std::vector<double>(kFrames));
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < kFrames; ++i)
+      {
+        const float tiny = i % 3 == 0 ? std::numeric_limits<float>::denorm_min()
+                                      : std::nextafter(std::numeric_limits<float>::min(), 0.0f);
+        in32[c][i] = i % 2 == 0 ? tiny : -tiny;
+        in64[c][i] = (i % 2 == 0 ? 1.0 : -1.0) * std::numeric_limits<double>::denorm_min() * double(1 + i);
+      }
+    std::vector<std::vector<float>> out32(2, std::vector<float>(kFrames));
+    std::vector<std::vector<double>> out64(2, std::vector<double>(kFrames));
+    float* in32p[2] = { in32[0].data(), in32[1].data() };
+    float* out32p[2] = { out32[0].data(), out32[1].data() };
+    double* in64p[2] = { in64[0].data(), in64[1].data() };
+    double* out64p[2] = { out64[0].data(), out64[1].data() };
+    clap_audio_buffer input { wide ? nullptr : in32p, wide ? in64p : nullptr, 2, 0, 0 };
+    clap_audio_buffer output { wide ? nullptr : out32p, wide ? out64p : nullptr, 2, 0, 0 };
+    clap_process process {};
+    process.steady_time = -1;
+    process.frames_count = kFrames;
+    process.audio_inputs = &input;
+    process.audio_outputs = &output;
+    process.audio_inputs_count = 1;
+    process.audio_outputs_count = 1;
+    ASSERT_NE(p.plugin->process(p.plugin, &process), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(p.Ombrix().Processor().AdjustLevel(), 0.0);
+    p.plugin->stop_processing(p.plugin);
+  }
+}
+
 TEST(OmbrixInstance, ActivationRefusesWhatItCannotServe)
 {
   struct Case
