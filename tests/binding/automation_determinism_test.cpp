@@ -65,15 +65,17 @@ const clap_plugin_entry kSeededEntry {
   { return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kSeededFactory : nullptr; },
 };
 
-// One block of the programme: its length and its parameter events in time order.
+// One block of the programme: its length, its parameter events in time order, and whether the
+// host resets the plug-in (on the audio thread) before it.
 struct Block
 {
   std::uint32_t frames;
   std::vector<clap_event_param_value> events;
+  bool resetBefore = false;
 };
 
 // Blocks of every length from 1 to the maximum, a third carrying a power change, a third a
-// depth change, some both or two of one kind; drawn from a fixed seed.
+// depth change, some both or two of one kind, and two host resets; drawn from a fixed seed.
 std::vector<Block> AutomatedProgramme()
 {
   std::mt19937 random(77);
@@ -81,7 +83,7 @@ std::vector<Block> AutomatedProgramme()
   std::vector<Block> blocks;
   for (int b = 0; b < 160; ++b)
   {
-    Block block { below(8) == 0 ? 1 + below(16) : 1 + below(kMaxFrames), {} };
+    Block block { below(8) == 0 ? 1 + below(16) : 1 + below(kMaxFrames), {}, b == 60 || b == 121 };
     const int powerEvents = below(3) == 0 ? 1 + int(below(2)) : 0;
     const int bitsEvents = below(3) == 0 ? 1 + int(below(2)) : 0;
     for (int i = 0; i < powerEvents; ++i)
@@ -103,7 +105,8 @@ double Input(std::uint32_t channel, std::int64_t frame)
 }
 
 // The whole output, channel after channel, as the plain recursion makes it: before each block
-// the power and depth its events leave, starting from power 9 and 16 bits.
+// the power and depth its events leave, starting from power 9 and 16 bits; a host reset clears
+// the channels' state and keeps the power and depth.
 std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& blocks)
 {
   std::array<std::vector<double>, 13> designs;
@@ -115,6 +118,7 @@ std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& bloc
   std::int64_t position = 0;
   for (const Block& block : blocks)
   {
+    if (block.resetBefore) reference.Reset();
     for (const clap_event_param_value& event : block.events)
       (event.param_id == kParamPsychoacousticPower ? power : bits) = int(event.value);
     std::vector<std::vector<double>> in(2, std::vector<double>(block.frames));
@@ -166,6 +170,7 @@ std::array<std::vector<double>, 2> HostedOutput(const std::vector<Block>& blocks
     for (const Block& block : blocks)
     {
       beforeBlock();
+      if (block.resetBefore) instance->Reset();
       events.Clear();
       for (const clap_event_param_value& event : block.events) EXPECT_TRUE(events.Add(event));
       for (std::uint32_t c = 0; c < 2; ++c)
@@ -216,6 +221,9 @@ std::array<std::vector<double>, 2> HostedOutput(const std::vector<Block>& blocks
   }
   }
   instance->StopProcessing();
+  // The audio thread asked nothing of the host: no callback, no log, no flush request.
+  for (const host::HostCall& call : host.Journal().Calls())
+    EXPECT_NE(call.role, host::ThreadRole::Audio) << host::HostFunctionName(call.function);
   return output;
 }
 
