@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds everything into build/, installs Ombrix.clap
-# into ~/.clap/, dithers the built-in demo programme to demo-16bit.wav in the current
-# directory, printing the report, and draws the editor half-way through it to demo-editor.png.
+# The main job: installs what is missing, builds the plug-in and the tools into build/ (the
+# tests and benchmarks are test.sh's), installs Ombrix.clap into ~/.clap/, dithers the built-in
+# demo programme to demo-16bit.wav in the current directory, printing the report, and draws the
+# editor half-way through it to demo-editor.png.
 set -euo pipefail
 workdir="$PWD"
 cd "$(dirname "$0")"
 tools/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRIX_BUILD_TESTS=OFF -DOMBRIX_BUILD_BENCH=OFF
 cmake --build build -j "$(nproc)"
 
 # A new file renamed into place: a host that has the old one loaded keeps its copy intact.

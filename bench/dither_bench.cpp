@@ -1,5 +1,5 @@
 // Cost of the dither engine: RenderBlock on 512-frame stereo blocks at 48 kHz, reported as
-// time per sample per channel, and one filter design at the highest power.
+// time per sample per channel, and the designs of all thirteen powers that an activation makes.
 
 #include "engine/dither_processor.h"
 #include "engine/ombrix_params.h"
@@ -26,7 +26,7 @@ struct BenchEngine
     SetupOmbrixParams(params[0], params[1], params[2], params[3]);
     params[kParamPsychoacousticPower].Set(power);
     dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], 1u);
-    dither->ResetProcessing(48000.0, kFrames);
+    dither->Activate(48000.0, kFrames);
     dither->SetDitherOn(ditherOn);
     for (int c = 0; c < kChannels; ++c)
     {
@@ -69,13 +69,19 @@ BENCHMARK(BM_RenderBlock)
     ->Args({ 0, 0 })
     ->Args({ 9, 0 });
 
-void BM_DesignShapingFilter(benchmark::State& state)
+// Argument: the sample rate.
+void BM_DesignShapingFilters(benchmark::State& state)
 {
-  BenchEngine engine(int(state.range(0)), false);
-  for (auto _ : state) engine.dither->DesignShapingFilter();
-  state.SetLabel("one design");
+  ShapingDesigns designs;
+  const double rate = double(state.range(0));
+  for (auto _ : state)
+  {
+    designs.Design(rate);
+    benchmark::DoNotOptimize(designs.ForPower(12).coefficients.data());
+  }
+  state.SetLabel("powers 0 to 12");
 }
-BENCHMARK(BM_DesignShapingFilter)->ArgName("power")->Arg(12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesignShapingFilters)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

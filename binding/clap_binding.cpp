@@ -56,7 +56,8 @@ bool IClapBinding::Init()
   if (trackInfo && trackInfo->get)
   {
     clap_track_info track {};
-    if (trackInfo->get(hostLink.host, &track))
+    // A channel count the host does not flag as valid may be left over from another track.
+    if (trackInfo->get(hostLink.host, &track) && (track.flags & CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL) != 0)
     {
       const int channels = std::clamp(track.audio_channel_count, 0, 1 << 16);
       if (!SelectChannelConfig(channels) && channels != 2) (void)SelectChannelConfig(2);
@@ -241,14 +242,13 @@ void IClapBinding::StartTimer()
       return;
     }
   }
-  timer = TickerTimer::Start([this] { RequestTick(TickRequests::kHostTick); }, kTickIntervalMs);
+  timer = TickerTimer::Start(
+      hostLink.host, [this] { return MarkTickDue(TickRequests::kHostTick); }, kTickIntervalMs);
 }
 
-void IClapBinding::RequestTick(TickRequests::Tick tick)
+bool IClapBinding::MarkTickDue(TickRequests::Tick tick) noexcept
 {
-  if (!tickRequests.MarkDue(tick) || destroying.load(std::memory_order_acquire)) return;
-  const clap_host* host = hostLink.host;
-  if (host && host->request_callback) host->request_callback(host);
+  return tickRequests.MarkDue(tick) && !destroying.load(std::memory_order_acquire);
 }
 
 bool IClapBinding::SelectChannelConfig(int channelCount)

@@ -185,9 +185,9 @@ private:
   void RequestParamFlush();
   // Starts the 20 ms tick with what the host offers.
   void StartTimer();
-  // Ticker thread: marks its tick due and asks the host for one main-thread callback, unless
-  // one is pending already for either tick.
-  void RequestTick(TickRequests::Tick tick);
+  // Ticker thread: marks its tick due; whether to ask the host for a main-thread callback,
+  // which is not so while one is pending for either tick or the instance is being destroyed.
+  [[nodiscard]] bool MarkTickDue(TickRequests::Tick tick) noexcept;
   void RunDisplayTick();
   // The 20 ms tick: first closes an editor whose window was lost.
   void RunHostTick();

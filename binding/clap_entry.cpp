@@ -2,6 +2,7 @@
 // count, the factory with its one descriptor, and the creation of an instance. The entry
 // functions may come from several threads; the entry lock serialises them.
 #include "binding/clap_abi.h"
+#include "binding/clap_timers.h"
 #include "binding/plugin.h"
 #include "engine/ombrix.h"
 
@@ -99,13 +100,18 @@ void EntryDeinit() noexcept
 {
   try
   {
-    std::lock_guard lock(EntryLock());
-    EntryState& entry = Entry();
-    if (entry.referenceCount == 0) return;
-    if (--entry.referenceCount > 0) return;
-    entry.pluginPath.clear();
-    delete entry.descriptor;
-    entry.descriptor = nullptr;
+    {
+      std::lock_guard lock(EntryLock());
+      EntryState& entry = Entry();
+      if (entry.referenceCount == 0) return;
+      if (--entry.referenceCount > 0) return;
+      entry.pluginPath.clear();
+      delete entry.descriptor;
+      entry.descriptor = nullptr;
+    }
+    // The host may unload the library next; no ticker thread may still be in it. Outside the
+    // entry lock, as one may still be waiting for the host.
+    kit::JoinRetiredTickers();
   }
   catch (...)
   {

@@ -2,6 +2,8 @@
 // the host's events applied first and the plug-in's events written back after.
 #include "binding/clap_binding.h"
 
+#include "framework/flush_denormals.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -96,14 +98,17 @@ clap_process_status IClapBinding::Process(const clap_process* process) noexcept
 
   const bool silenceCheck = !hostTailUsable && tailLength != 0 && tailLength != std::numeric_limits<int>::max();
   const bool silent = silenceCheck && AllSilent(process->audio_inputs, process->audio_inputs_count, wide, frames);
-  (void)ConnectAndAttach(kInput, process->audio_inputs, process->audio_inputs_count, wide, frames);
-  const int attachedOutputs =
-      ConnectAndAttach(kOutput, process->audio_outputs, process->audio_outputs_count, wide, frames);
-
-  if (wide)
-    RenderDirect(int(frames));
-  else
-    RenderConverting(int(frames));
+  int attachedOutputs = 0;
+  {
+    // The whole block runs with denormals flushed, the conversion of 32-bit input included.
+    const ScopedFlushDenormals flushDenormals;
+    (void)ConnectAndAttach(kInput, process->audio_inputs, process->audio_inputs_count, wide, frames);
+    attachedOutputs = ConnectAndAttach(kOutput, process->audio_outputs, process->audio_outputs_count, wide, frames);
+    if (wide)
+      RenderDirect(int(frames));
+    else
+      RenderConverting(int(frames));
+  }
 
   // Channels beyond those the processor has records for are silent, not left as they came.
   int channel = 0;

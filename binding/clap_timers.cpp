@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <new>
+#include <vector>
 
 namespace kit
 {
@@ -39,24 +40,66 @@ void HostTimer::Stop()
   id = CLAP_INVALID_ID;
 }
 
-std::unique_ptr<TickerTimer> TickerTimer::Start(std::function<void()> request, std::uint32_t intervalMs)
+struct TickerTimer::Shared
 {
-  std::unique_ptr<TickerTimer> timer(new (std::nothrow) TickerTimer(std::move(request), intervalMs));
-  if (!timer) return nullptr;
+  Shared(const clap_host* hostRecord, std::function<bool()> tickDue, std::uint32_t interval)
+      : host(hostRecord)
+      , due(std::move(tickDue))
+      , intervalMs(interval)
+  {
+  }
+
+  const clap_host* host;
+  std::function<bool()> due;
+  std::uint32_t intervalMs;
+  std::mutex mutex;
+  std::condition_variable stopSignal;
+  bool stopping = false;   // guarded by mutex
+  bool askingHost = false; // guarded by mutex: the thread is inside request_callback
+};
+
+namespace
+{
+
+// Ticker threads that were still asking the host when their timer stopped.
+struct RetiredTickers
+{
+  std::mutex mutex;
+  std::vector<std::thread> threads; // guarded by mutex
+  // At process exit without a last deinit, a thread the host still holds is left to it.
+  ~RetiredTickers()
+  {
+    for (std::thread& thread : threads)
+      if (thread.joinable()) thread.detach();
+  }
+};
+
+RetiredTickers& Retired()
+{
+  static RetiredTickers retired;
+  return retired;
+}
+
+} // namespace
+
+std::unique_ptr<TickerTimer> TickerTimer::Start(const clap_host* host, std::function<bool()> due,
+                                                std::uint32_t intervalMs)
+{
   try
   {
-    timer->thread = std::thread([raw = timer.get()] { raw->Run(); });
+    auto state = std::make_shared<Shared>(host, std::move(due), intervalMs);
+    std::unique_ptr<TickerTimer> timer(new TickerTimer(state));
+    timer->thread = std::thread([state] { Run(state); });
+    return timer;
   }
   catch (...)
   {
     return nullptr;
   }
-  return timer;
 }
 
-TickerTimer::TickerTimer(std::function<void()> requestTick, std::uint32_t interval)
-    : request(std::move(requestTick))
-    , intervalMs(interval)
+TickerTimer::TickerTimer(std::shared_ptr<Shared> state)
+    : shared(std::move(state))
 {
 }
 
@@ -67,23 +110,56 @@ TickerTimer::~TickerTimer()
 
 void TickerTimer::Stop()
 {
+  bool askingHost = false;
   {
-    std::lock_guard lock(stopMutex);
-    stopping = true;
+    std::lock_guard lock(shared->mutex);
+    shared->stopping = true;
+    askingHost = shared->askingHost;
   }
-  stopSignal.notify_all();
-  if (thread.joinable()) thread.join();
+  shared->stopSignal.notify_all();
+  if (!thread.joinable()) return;
+  if (!askingHost)
+  {
+    // The thread waits for its next tick or is about to: it sees the stop at once.
+    thread.join();
+    return;
+  }
+  try
+  {
+    std::lock_guard lock(Retired().mutex);
+    Retired().threads.push_back(std::move(thread));
+  }
+  catch (...)
+  {
+    thread.detach();
+  }
 }
 
-void TickerTimer::Run()
+void TickerTimer::Run(const std::shared_ptr<Shared>& state)
 {
-  std::unique_lock lock(stopMutex);
+  Shared& s = *state;
+  std::unique_lock lock(s.mutex);
   for (;;)
   {
-    if (stopSignal.wait_for(lock, std::chrono::milliseconds(intervalMs), [this] { return stopping; })) return;
-    // Still under the lock, so Stop waits for a request in flight and none starts after.
-    request();
+    if (s.stopSignal.wait_for(lock, std::chrono::milliseconds(s.intervalMs), [&s] { return s.stopping; })) return;
+    if (!s.due() || !s.host || !s.host->request_callback) continue;
+    s.askingHost = true;
+    lock.unlock();
+    s.host->request_callback(s.host);
+    lock.lock();
+    s.askingHost = false;
   }
+}
+
+void JoinRetiredTickers() noexcept
+{
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(Retired().mutex);
+    threads.swap(Retired().threads);
+  }
+  // Outside the lock: a thread may still wait for the host to answer.
+  for (std::thread& thread : threads) thread.join();
 }
 
 } // namespace kit

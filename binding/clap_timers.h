@@ -35,27 +35,33 @@ private:
   clap_id id; // CLAP_INVALID_ID once stopped
 };
 
-// A thread that calls request every intervalMs until stopped; request asks the host for a
-// main-thread callback, where the tick then runs.
+// A thread that every intervalMs, until stopped, asks due whether a main-thread callback is
+// wanted and, when it is, asks the host for one; the tick then runs in on_main_thread. due runs
+// under the ticker's lock, the host is asked outside it: a host may take a lock of its own in
+// request_callback, one it also holds while it destroys the plug-in.
 class TickerTimer final : public Timer
 {
 public:
   // Null when no thread can be started or there is no memory for it.
-  [[nodiscard]] static std::unique_ptr<TickerTimer> Start(std::function<void()> request, std::uint32_t intervalMs);
+  [[nodiscard]] static std::unique_ptr<TickerTimer> Start(const clap_host* host, std::function<bool()> due,
+                                                          std::uint32_t intervalMs);
   ~TickerTimer() override;
-  // Wakes and joins the thread: no request is made after Stop returns.
+  // After Stop returns due never runs and no request starts. Stop never waits for the host: a
+  // request it is still answering ends on the ticker's thread, which then ends by itself and
+  // is joined by JoinRetiredTickers.
   void Stop() override;
 
 private:
-  TickerTimer(std::function<void()> request, std::uint32_t intervalMs);
-  void Run();
+  struct Shared;
+  explicit TickerTimer(std::shared_ptr<Shared> state);
+  static void Run(const std::shared_ptr<Shared>& state);
 
-  std::function<void()> request;
-  std::uint32_t intervalMs;
-  std::mutex stopMutex;
-  std::condition_variable stopSignal;
-  bool stopping = false; // guarded by stopMutex, which is held while request runs
+  std::shared_ptr<Shared> shared; // with the thread, which may outlive the timer
   std::thread thread;
 };
+
+// Main thread, from the entry's last deinit, before the library may be unloaded: joins the
+// threads of tickers stopped while the host was answering their last request.
+void JoinRetiredTickers() noexcept;
 
 } // namespace kit

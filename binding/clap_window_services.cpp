@@ -26,7 +26,8 @@ bool IClapBinding::StartDisplayTick(std::uint32_t intervalMs, std::function<void
   }
   const clap_host* host = hostLink.host;
   if (host && host->request_callback)
-    displayTimer = TickerTimer::Start([this] { RequestTick(TickRequests::kDisplayTick); }, intervalMs);
+    displayTimer = TickerTimer::Start(
+        host, [this] { return MarkTickDue(TickRequests::kDisplayTick); }, intervalMs);
   if (!displayTimer) displayTick.reset();
   return displayTimer != nullptr;
 }

@@ -107,7 +107,7 @@ void IHostBase::OnHostTimer()
   if (hasEditor)
   {
     // Only what is queued when the tick starts: during an offline bounce the audio thread can
-    // refill a ring faster than redesigns empty it, and the tick must still end.
+    // refill a ring faster than the editor takes the values up, and the tick must still end.
     EditorParamEntry entry;
     for (std::size_t n = editorParamQueue.Size(); n > 0 && editorParamQueue.Pop(entry); --n)
       SendParamValueToEditor(entry.index, entry.value, false);

@@ -1,12 +1,10 @@
 #include "engine/dither_processor.h"
 
-#include "engine/flush_denormals.h"
+#include "framework/flush_denormals.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <random>
-#include <thread>
 
 namespace kit
 {
@@ -14,30 +12,18 @@ namespace kit
 namespace
 {
 
-// One design or reset at a time. The holder runs for at most one design, so a waiting
-// host reset on the audio thread is held up only that long.
-class DesignExclusion
-{
-public:
-  explicit DesignExclusion(std::atomic_flag& flagToHold) noexcept
-      : flag(flagToHold)
-  {
-    while (flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-  }
-  ~DesignExclusion() { flag.clear(std::memory_order_release); }
-  DesignExclusion(const DesignExclusion&) = delete;
-  DesignExclusion& operator=(const DesignExclusion&) = delete;
-
-private:
-  std::atomic_flag& flag;
-};
-
 // Parameter value truncated to an integer inside [lo, hi]; NaN reads as lo.
 int TruncatedInRange(double value, int lo, int hi) noexcept
 {
   if (!(value >= lo)) return lo;
   if (value >= hi) return hi;
   return static_cast<int>(value);
+}
+
+// 2^(bits - 1) grid steps per unit for a "Target Bits" value.
+double GridScale(double targetBits) noexcept
+{
+  return std::ldexp(1.0, TruncatedInRange(targetBits, 6, 32) - 1);
 }
 
 } // namespace
@@ -53,32 +39,14 @@ DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits, 
     , randomEngine(seed)
     , hardwareRounding(HasHardwareRounding())
 {
-  // Capacity for every later design up front: no design allocates, wherever it runs.
-  for (ShapingFilter& record : shapingFilters)
-  {
-    record.coefficients.reserve(kMaxShapingTaps);
-    record.targetCurve.reserve(kShapingGridSize / 2);
-  }
   peakSender.SetSampleRate(48000.0);
 }
 
-void DitherProcessor::ResetProcessing(double sampleRate, int maxBlockSize)
+void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
 {
-  DesignExclusion exclusion(designing);
   const std::size_t frames = std::size_t(std::max(maxBlockSize, 0));
-
-  designRate = sampleRate;
-  for (ShapingFilter& record : shapingFilters) ResizeFilter(record, kMaxShapingTaps, kShapingGridSize);
-
   channelStates.resize(kMaxChannels);
-  for (ChannelDitherState& state : channelStates)
-  {
-    state.historyPos = 0;
-    state.previousUniform = 0.0;
-    state.ditherGain = 1.0;
-    state.errorHistory.assign(kMaxShapingTaps, 0.0);
-  }
-
+  for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxShapingTaps);
   signalSum.resize(frames);
   noiseSum.resize(frames);
   ditherCapacity = std::max(maxBlockSize, 1);
@@ -88,82 +56,29 @@ void DitherProcessor::ResetProcessing(double sampleRate, int maxBlockSize)
   peakInput[0] = &adjustLevel;
   peakSender.SetSampleRate(sampleRate);
 
-  DesignLocked();
+  shapingDesigns.Design(sampleRate);
+  ResetProcessing();
 }
 
-void DitherProcessor::DesignShapingFilter() noexcept
+void DitherProcessor::ResetProcessing() noexcept
 {
-  DesignExclusion exclusion(designing);
-  DesignLocked();
-}
-
-bool DitherProcessor::RedesignIfStale() noexcept
-{
-  if (designing.test_and_set(std::memory_order_acquire)) return false;
-  const ShapingFilter& active = shapingFilters[std::size_t(activeFilter.load(std::memory_order_relaxed))];
-  const int power = TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps);
-  // Bitwise, so that a rate that is not a number matches itself.
-  const bool stale =
-      active.power != power || std::bit_cast<uint64_t>(active.sampleRate) != std::bit_cast<uint64_t>(designRate);
-  if (stale)
-    DesignLocked();
-  else
+  for (ChannelDitherState& state : channelStates)
   {
-    // A design that read "Target Bits" just before host automation moved it stores the old
-    // grid after the automation's own: put the grid back on the parameter, unless the audio
-    // thread moved it again meanwhile.
-    double current = quantScale.load(std::memory_order_acquire);
-    const double wanted = std::ldexp(1.0, TruncatedInRange(targetBitsParam.Value(), 6, 32) - 1);
-    if (current != wanted) (void)quantScale.compare_exchange_strong(current, wanted, std::memory_order_acq_rel);
+    state.historyPos = 0;
+    state.previousUniform = 0.0;
+    state.ditherGain = 1.0;
+    std::fill(state.errorHistory.begin(), state.errorHistory.end(), 0.0);
   }
-  designing.clear(std::memory_order_release);
-  return stale;
 }
 
-void DitherProcessor::SetTargetBits(double bits) noexcept
+double DitherProcessor::QuantScale() const noexcept
 {
-  quantScale.store(std::ldexp(1.0, TruncatedInRange(bits, 6, 32) - 1), std::memory_order_release);
+  return GridScale(targetBitsParam.Value());
 }
 
-void DitherProcessor::DesignLocked() noexcept
+const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept
 {
-  const double sampleRate = designRate;
-  const int power = TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps);
-  const int targetBits = TruncatedInRange(targetBitsParam.Value(), 6, 32);
-
-  // Only designs write activeFilter, and they run one at a time.
-  const int32_t target = 1 - activeFilter.load(std::memory_order_relaxed);
-  // A block that took up this record before the last switch may still be reading it;
-  // it lets go when it ends, within one block.
-  while (readingFilter.load(std::memory_order_seq_cst) == target) std::this_thread::yield();
-
-  ShapingFilter& record = shapingFilters[std::size_t(target)];
-  // Above 96 kHz shaping is always off; a rate that is not a positive number cannot be
-  // designed for either.
-  const bool designable = sampleRate > 0.0 && sampleRate <= 96000.0;
-  const int taps = designable ? power : 0;
-  ResizeFilter(record, taps > 0 ? taps : kMaxShapingTaps, kShapingGridSize);
-  record.tapCount = taps;
-  record.power = power;
-  record.sampleRate = sampleRate;
-  if (taps > 0) ComputeCoefficients(record, sampleRate, weightingCurve, designScratch);
-
-  activeFilter.store(target, std::memory_order_seq_cst);
-  quantScale.store(std::ldexp(1.0, targetBits - 1), std::memory_order_release);
-}
-
-int DitherProcessor::TakeUpActiveFilter() noexcept
-{
-  // Announce the record before trusting it: a design that switched in between is seen
-  // by the second read, and the announcement of the newer record is made in turn.
-  int32_t index = activeFilter.load(std::memory_order_seq_cst);
-  for (;;)
-  {
-    readingFilter.store(index, std::memory_order_seq_cst);
-    const int32_t now = activeFilter.load(std::memory_order_seq_cst);
-    if (now == index) return index;
-    index = now;
-  }
+  return shapingDesigns.ForPower(TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps));
 }
 
 void DitherProcessor::DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept
@@ -213,10 +128,11 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   ScopedFlushDenormals flushDenormals;
 
   const int channelCount = std::min({ connectedInputs, kMaxChannels, int(channelStates.size()) });
-  const ShapingFilter& filter = shapingFilters[std::size_t(TakeUpActiveFilter())];
+  // The power and depth this block's events left, read once for the whole block.
+  const ShapingFilter& filter = ActiveShapingFilter();
   const int taps = filter.tapCount;
   const bool shaped = taps > 0;
-  const double scale = quantScale.load(std::memory_order_acquire);
+  const double scale = QuantScale();
 
   // Only the first frames entries are ever read back or sent, so only they are cleared.
   const std::size_t sumFrames = std::min(signalSum.size(), std::size_t(std::max(frames, 0)));
@@ -316,8 +232,6 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
     adjustLevel = maxLevel;
     peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);
   }
-
-  readingFilter.store(-1, std::memory_order_release);
 }
 
 } // namespace kit

@@ -2,14 +2,13 @@
 // The dither engine owned by the plug-in: clips each sample, feeds the requantisation
 // error back through the noise-shaping filter, adds level-adaptive triangular dither,
 // rounds to the target grid, and feeds the spectrum and meter senders.
-// RenderBlock runs on the audio thread; designs and resets on the main thread, or on the
-// audio thread between blocks when the host resets the plug-in.
+// RenderBlock runs on the audio thread; activation, with the shaping designs of every power,
+// on the main thread; resets between blocks on either.
 
 #include "engine/analysis_senders.h"
 #include "engine/mersenne_twister.h"
 #include "engine/requantise_kernel.h"
-#include "engine/shaping_design.h"
-#include "engine/weighting_curve.h"
+#include "engine/shaping_designs.h"
 #include "framework/param.h"
 
 #include <array>
@@ -32,8 +31,8 @@ public:
 
   // Main thread
 
-  // power and targetBits are the "Psychoacoustic Power" and "Target Bits" parameters the
-  // design reads. The random engine is seeded once, from the platform's non-deterministic
+  // power and targetBits are the "Psychoacoustic Power" and "Target Bits" parameters each
+  // block reads. The random engine is seeded once, from the platform's non-deterministic
   // source; never again, not even by a reset.
   DitherProcessor(const IParam& power, const IParam& targetBits);
   // The same with a fixed seed, so that tests reproduce the output bit for bit.
@@ -42,21 +41,10 @@ public:
   // While no block runs: restarts the random engine from seed, as if constructed with it.
   void Reseed(uint32_t seed) noexcept { randomEngine.Seed(seed); }
 
-  // Also on the audio thread between blocks (host reset). Sizes every buffer for
-  // maxBlockSize frames (allocating only when that grows), clears the channel states and
-  // the filter records, and ends with a fresh design for sampleRate.
-  void ResetProcessing(double sampleRate, int maxBlockSize);
-
-  // Designs the inactive filter record from the current parameter values, switches the
-  // audio thread over to it and renews the grid scale. Waits at most for the audio block
-  // that may still read that record; never allocates.
-  void DesignShapingFilter() noexcept;
-
-  // Designs afresh when the active record was made for another power or sample rate than
-  // the current ones, as after a power change that never reached the editor side; otherwise
-  // puts a grid left behind by such a design back on "Target Bits". Skips when a design or
-  // reset is running. Whether it designed.
-  bool RedesignIfStale() noexcept;
+  // While no block runs, when the host activates the plug-in. Sizes every buffer for
+  // maxBlockSize frames (allocating only when that grows), designs the shaping filter of every
+  // power for sampleRate, and resets.
+  void Activate(double sampleRate, int maxBlockSize);
 
   // Drains the three senders' rings to delegate.SendPacketToControl.
   template <class Delegate>
@@ -71,26 +59,25 @@ public:
 
   // The "Dither" switch, read afresh by every frame.
   void SetDitherOn(bool on) noexcept { ditherOn.exchange(on, std::memory_order_acq_rel); }
-  // The grid for a "Target Bits" value, so that host automation moves the grid from the next
-  // block on, without waiting for a design.
-  void SetTargetBits(double bits) noexcept;
+  // Between blocks (a host resets on the audio thread): clears the channel states of an
+  // activation. Designs nothing; never allocates, locks or waits.
+  void ResetProcessing() noexcept;
 
   // Audio thread
 
-  // connectedInputs is the number of connected input channels; at most two are processed.
-  // Never allocates, locks or waits.
+  // connectedInputs is the number of connected input channels; at most two are processed. The
+  // block takes the shaping filter of the "Psychoacoustic Power" and the grid of the "Target
+  // Bits" the parameters hold when it starts. Never allocates, locks or waits.
   void RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept;
 
   // Observers for the plug-in and tests; call them from the thread that owns the state.
-  [[nodiscard]] double QuantScale() const noexcept { return quantScale.load(std::memory_order_acquire); }
+  // The grid scale and the shaping filter the next block takes.
+  [[nodiscard]] double QuantScale() const noexcept;
+  [[nodiscard]] const ShapingFilter& ActiveShapingFilter() const noexcept;
   [[nodiscard]] double AdjustLevel() const noexcept { return adjustLevel; }
   [[nodiscard]] const ChannelDitherState& ChannelState(int channel) const
   {
     return channelStates.at(std::size_t(channel));
-  }
-  [[nodiscard]] const ShapingFilter& ActiveShapingFilter() const noexcept
-  {
-    return shapingFilters[std::size_t(activeFilter.load(std::memory_order_acquire))];
   }
 
 private:
@@ -103,33 +90,17 @@ private:
     words += 2;
     return double(int64_t(bits)) * 0x1p-53; // below 2^53: exact as a signed value
   }
-  int TakeUpActiveFilter() noexcept;
   void DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept;
-  // Under the design exclusion
-  void DesignLocked() noexcept;
 
   const IParam& powerParam;
   const IParam& targetBitsParam;
 
-  // Written by designs (main thread, or audio thread during a host reset), read once at
-  // the start of each block.
-  std::atomic<double> quantScale { 65536.0 };
-  double designRate = 44100.0; // only touched under the design exclusion
   std::atomic<bool> ditherOn { false };
   MersenneTwister randomEngine;
 
   std::vector<ChannelDitherState> channelStates;
-  std::array<ShapingFilter, 2> shapingFilters;
-  // The hand-over: a design writes only the record that is neither active nor being read
-  // by a block. activeFilter: written by designs, read at block start. readingFilter:
-  // written by the audio thread (the record its block uses, -1 between blocks), read by
-  // designs. designing: lets one design or reset run at a time.
-  std::atomic<int32_t> activeFilter { 0 };
-  std::atomic<int32_t> readingFilter { -1 };
-  std::atomic_flag designing;
-
-  WeightingCurve weightingCurve;
-  DesignScratch designScratch;
+  // Written at activation, while no block runs; read by every block.
+  ShapingDesigns shapingDesigns;
 
   std::vector<double> signalSum;
   std::vector<double> noiseSum;

@@ -74,21 +74,24 @@ void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
     if (IsConnected(kOutput, c)) std::fill_n(outputs[c], std::max(frames, 0), 0.0);
 }
 
+void Ombrix::OnActivate(bool becomingActive)
+{
+  if (becomingActive) processor.Activate(SampleRate(), MaxBlockSize());
+}
+
 void Ombrix::ResetProcessing()
 {
-  processor.ResetProcessing(SampleRate(), MaxBlockSize());
+  processor.ResetProcessing();
 }
 
 void Ombrix::OnParamValueChanged(int index)
 {
+  // "Psychoacoustic Power" and "Target Bits" need nothing here: each block reads them.
   if (index == kParamDither) processor.SetDitherOn(GetParam(kParamDither)->Value() >= 0.5);
-  // The grid follows automation from the next block on; the shaping follows on the tick.
-  if (index == kParamTargetBits) processor.SetTargetBits(GetParam(kParamTargetBits)->Value());
 }
 
 void Ombrix::OnParamChangeEditor(int index, ChangeSource)
 {
-  if (index == kParamPsychoacousticPower || index == kParamTargetBits) processor.DesignShapingFilter();
   if (index == kParamShowGraph && EditorGraphics())
     ShowOmbrixAnalysis(*EditorGraphics(), GetParam(kParamShowGraph)->Value() >= 0.5);
 }
@@ -100,8 +103,6 @@ void Ombrix::OnEditorClosed()
 
 void Ombrix::OnIdleTick()
 {
-  // A power change whose editor-side entry was dropped from a full ring is caught here.
-  (void)processor.RedesignIfStale();
   processor.TransmitPackets(*this);
 }
 

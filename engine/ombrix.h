@@ -22,7 +22,10 @@ public:
 
   // Audio thread.
   void RenderBlock(double** inputs, double** outputs, int frames) noexcept override;
-  // Main thread at activation, audio thread when the host resets.
+  // Main thread, when the host activates the plug-in: sizes the engine and designs the
+  // shaping filter of every power for the activated sample rate.
+  void OnActivate(bool becomingActive) override;
+  // Main thread at activation, audio thread when the host resets: clears the engine's state.
   void ResetProcessing() override;
   // Any thread: the one that changed the parameter. Touches only atomics.
   void OnParamValueChanged(int index) override;

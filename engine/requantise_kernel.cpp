@@ -57,8 +57,10 @@ template <int Lanes, bool Shaped, class Floor>
     const int frame = block.firstFrame + s;
     for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
-      const double x = lanes[lane].input[s];
-      const double v0 = x < 1.0 ? x : 1.0; // NaN becomes +1.0
+      const double sample = lanes[lane].input[s];
+      // A NaN sample is silence, never full scale; infinities clip like any sample beyond it.
+      const double x = sample == sample ? sample : 0.0;
+      const double v0 = x < 1.0 ? x : 1.0;
       const double w = v0 > -1.0 ? v0 : -1.0;
 
       // The newest error meets coefficient 0; subtracted term by term in that order.

@@ -2,7 +2,7 @@
 // Design of the error-feedback (noise-shaping) filter: the weighting curve is read as the
 // power spectrum of a random process, its autocorrelation gives the Yule-Walker normal
 // equations of linear prediction, and their solution c[] makes 1 - sum c[i] z^-(i+1)
-// follow the curve. Runs on the main thread, or on the audio thread between blocks.
+// follow the curve. Runs on the main thread when the plug-in activates.
 
 #include "engine/weighting_curve.h"
 
@@ -20,9 +20,6 @@ struct ShapingFilter
   std::vector<double> coefficients;
   std::vector<double> targetCurve;
   int32_t tapCount = 0;
-  // What the record was designed for; power -1 before its first design.
-  int32_t power = -1;
-  double sampleRate = 0.0;
 };
 
 inline constexpr int kMaxShapingTaps = 12;

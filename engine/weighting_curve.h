@@ -1,7 +1,7 @@
 #pragma once
 // The psychoacoustic weighting curve from which the error-feedback filter is designed:
-// a few breakpoints (Hz -> dB) joined by raised-cosine segments. Owned by the dither
-// processor and touched only by a filter design, never inside an audio block.
+// a few breakpoints (Hz -> dB) joined by raised-cosine segments. Owned by the shaping
+// designs and touched only by a filter design, never inside an audio block.
 
 #include <array>
 #include <cstdint>
@@ -30,8 +30,8 @@ private:
   void BuildBreakpoints(double sampleRate) noexcept;
   void Insert(int32_t hz, double db) noexcept;
 
-  // An ordered map from whole hertz to dB in fixed storage, so that a design on the
-  // audio thread (host reset) never allocates.
+  // An ordered map from whole hertz to dB in fixed storage, so that a design never
+  // allocates.
   std::array<Breakpoint, 9> curveBreakpoints {};
   int breakpointCount = 0;
   double curveRate = 0.0;

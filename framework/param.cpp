@@ -37,6 +37,14 @@ private:
   locale_t handle;
 };
 
+// Equal when the texts differ at most in the case of ASCII letters.
+bool EqualIgnoringCase(std::string_view a, std::string_view b) noexcept
+{
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // strtod's leading-part reading (whitespace, sign, digits, exponent, "inf", "nan", hex),
 // 0.0 when the text does not start with a number.
 double ReadLeadingNumber(std::string_view text)
@@ -256,7 +264,12 @@ double IParam::ParseText(std::string_view text) const
   {
     if (entry.text.View() == text) return entry.value;
   }
-  if (type == kTypeBool || type == kTypeEnum) return 0.0;
+  // A host may hand back "ON" for "on": a text in another letter case is still that text.
+  for (const DisplayText& entry : displayTexts)
+  {
+    if (EqualIgnoringCase(entry.text.View(), text)) return entry.value;
+  }
+  // Switches and enumerations read numbers too, so that "1" is on and "0" off.
   double x = ReadLeadingNumber(text);
   if ((flags & kFlagNegateDisplay) != 0) x = -x;
   return Conform(x);

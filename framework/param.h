@@ -131,8 +131,9 @@ public:
   // x is first converted and conformed. At most 31 characters; longer numbers are cut.
   void FormatDisplay(double x, bool normalised, Text& text, bool useTexts) const;
   // Reads a real value: the parse function (conformed), else the value of a display text equal
-  // to `text` (not conformed), else 0 for bool and enum parameters, else the leading decimal
-  // number of `text` (0 when there is none), negated for kFlagNegateDisplay, conformed.
+  // to `text`, exactly or else but for the case of ASCII letters (not conformed), else the
+  // leading decimal number of `text` (0 when there is none), negated for kFlagNegateDisplay,
+  // conformed. A switch thus reads "on", "ON" and "1" as 1, "off" and "0" as 0.
   [[nodiscard]] double ParseText(std::string_view text) const;
   // The text of the first display text whose value equals `value` exactly; empty when none.
   [[nodiscard]] std::string_view DisplayTextFor(double value) const noexcept;

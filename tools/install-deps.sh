@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those that are missing.
-# Further package names given as arguments (a benchmark's tools) are installed the same way.
+# Installs the Debian packages the build needs, only those that are missing.
+#   tools/install-deps.sh [--tests] [PACKAGE...]
+# --tests adds what the tests, the sanitizer and fuzz builds and the benchmarks need; further
+# package names given as arguments (a benchmark's tools) are installed the same way.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev locales
-  libsndfile1-dev libcairo2-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev libfftw3-dev fonts-roboto-unhinted
-  clang libclang-rt-14-dev libx11-dev libxext-dev libxtst-dev xvfb "$@")
+packages=(g++ cmake ninja-build pkg-config libsndfile1-dev libcairo2-dev libfreetype-dev libpng-dev
+  libjpeg62-turbo-dev fonts-roboto-unhinted libx11-dev libxext-dev)
+if [ "${1:-}" = --tests ]; then
+  shift
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev locales clang libclang-rt-14-dev libxtst-dev xvfb)
+fi
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

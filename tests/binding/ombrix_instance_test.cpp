@@ -109,16 +109,15 @@ TEST(OmbrixInstance, TargetBitsFromTheHostMovesTheGridInTheSameBlock)
   }
 }
 
-// A power change whose entry the full editor-bound ring dropped still reaches the design at
-// the next tick.
-TEST(OmbrixInstance, TheTickRedesignsWhenTheRingDroppedThePowerChange)
+// A power change lands on the block whose events carry it, even when the full editor-bound
+// ring drops its entry and no main-thread tick ever runs.
+TEST(OmbrixInstance, APowerChangeTheRingDroppedLandsOnItsBlockWithoutATick)
 {
   InProcessPlugin p;
   ASSERT_TRUE(p.plugin->init(p.plugin));
   SetWhileInactive(p, { { kParamPsychoacousticPower, 9.0 } });
   ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
   ASSERT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 9);
-  p.Ombrix().OnHostTimer(); // takes the flushed value off the ring
   ASSERT_TRUE(p.plugin->start_processing(p.plugin));
 
   EventList events;
@@ -128,27 +127,68 @@ TEST(OmbrixInstance, TheTickRedesignsWhenTheRingDroppedThePowerChange)
   auto outputs = Ramp(2, 64);
   ASSERT_NE(p.Process(inputs, outputs, events.Record()), CLAP_PROCESS_ERROR);
   EXPECT_EQ(p.Ombrix().GetParam(kParamPsychoacousticPower)->Value(), 3.0);
-  EXPECT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 9);
-
-  p.Ombrix().OnHostTimer();
   EXPECT_EQ(p.Ombrix().Processor().ActiveShapingFilter().tapCount, 3);
   p.plugin->stop_processing(p.plugin);
 }
 
-// A design on the main thread reads "Target Bits" at its start and renews the grid at its end;
-// automation that moves the parameter in between leaves the parameter new and the grid old,
-// as set up here. The next tick puts the grid back on the parameter.
-TEST(OmbrixInstance, TheTickPutsAGridLeftBehindBackOnTargetBits)
+// A "Target Bits" value set on the main thread (a state load, the editor) is the grid of the
+// next block at once: no design and no tick stand in between.
+TEST(OmbrixInstance, TheGridFollowsTargetBitsWithoutATick)
 {
   InProcessPlugin p;
   ASSERT_TRUE(p.plugin->init(p.plugin));
   ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
   ASSERT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 15));
   p.Ombrix().GetParam(kParamTargetBits)->Set(24.0);
-  ASSERT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 15));
-  p.Ombrix().OnHostTimer();
   EXPECT_EQ(p.Ombrix().Processor().QuantScale(), std::ldexp(1.0, 23));
   p.plugin->deactivate(p.plugin);
+}
+
+// A denormal input sample counts as zero in the block, whichever width the host sends: on the
+// 32-bit path the conversion to double runs with denormals flushed too. With dither on, the
+// meter (the largest channel's RMS of the clipped input) then reads exactly 0, as for silence.
+TEST(OmbrixInstance, DenormalInputIsZeroOnBothSampleWidths)
+{
+  constexpr std::uint32_t kFrames = 64;
+  for (const bool wide : { true, false })
+  {
+    SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+    InProcessPlugin p;
+    ASSERT_TRUE(p.plugin->init(p.plugin));
+    SetWhileInactive(p, { { kParamDither, 1.0 } });
+    ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, kFrames));
+    ASSERT_TRUE(p.plugin->start_processing(p.plugin));
+
+    // The smallest denormals of each width, both signs, and the largest float denormal.
+    std::vector<std::vector<float>> in32(2, std::vector<float>(kFrames));
+    std::vector<std::vector<double>> in64(2, std::vector<double>(kFrames));
+    for (std::size_t c = 0; c < 2; ++c)
+      for (std::size_t i = 0; i < kFrames; ++i)
+      {
+        const float tiny = i % 3 == 0 ? std::numeric_limits<float>::denorm_min()
+                                      : std::nextafter(std::numeric_limits<float>::min(), 0.0f);
+        in32[c][i] = i % 2 == 0 ? tiny : -tiny;
+        in64[c][i] = (i % 2 == 0 ? 1.0 : -1.0) * std::numeric_limits<double>::denorm_min() * double(1 + i);
+      }
+    std::vector<std::vector<float>> out32(2, std::vector<float>(kFrames));
+    std::vector<std::vector<double>> out64(2, std::vector<double>(kFrames));
+    float* in32p[2] = { in32[0].data(), in32[1].data() };
+    float* out32p[2] = { out32[0].data(), out32[1].data() };
+    double* in64p[2] = { in64[0].data(), in64[1].data() };
+    double* out64p[2] = { out64[0].data(), out64[1].data() };
+    clap_audio_buffer input { wide ? nullptr : in32p, wide ? in64p : nullptr, 2, 0, 0 };
+    clap_audio_buffer output { wide ? nullptr : out32p, wide ? out64p : nullptr, 2, 0, 0 };
+    clap_process process {};
+    process.steady_time = -1;
+    process.frames_count = kFrames;
+    process.audio_inputs = &input;
+    process.audio_outputs = &output;
+    process.audio_inputs_count = 1;
+    process.audio_outputs_count = 1;
+    ASSERT_NE(p.plugin->process(p.plugin, &process), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(p.Ombrix().Processor().AdjustLevel(), 0.0);
+    p.plugin->stop_processing(p.plugin);
+  }
 }
 
 TEST(OmbrixInstance, ActivationRefusesWhatItCannotServe)

@@ -87,7 +87,7 @@ TEST(RealtimeProcess, AWholeRunOfBlocksNeitherAllocatesNorLocks)
         allocations += allocationScope.Count();
         locks += lockScope.Count();
       }
-      p.Ombrix().OnHostTimer(); // the main-thread tick drains the rings and redesigns
+      p.Ombrix().OnHostTimer(); // the main-thread tick drains the rings
     }
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(locks, 0u);

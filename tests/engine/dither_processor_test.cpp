@@ -50,7 +50,7 @@ TEST(DitherProcessor, DitherOffPowerOffRoundsHalfUp)
     for (std::size_t s = 0; s < in[0].size(); ++s)
     {
       const double x = in[0][s];
-      const double clipped = std::isnan(x) ? 1.0 : std::clamp(x, -1.0, 1.0);
+      const double clipped = std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
       const double expected = std::floor(scale * clipped + 0.5) / scale;
       EXPECT_TRUE(SameBits(out[0][s], expected)) << bits << " bits, input " << x << ": " << out[0][s];
     }
@@ -319,7 +319,7 @@ TEST(DitherProcessor, EmptyBlockLeavesGainsAndMeterUnchanged)
   EXPECT_EQ(engine.dither->AdjustLevel(), meter);
 }
 
-TEST(DitherProcessor, ResetClearsStateAndDesignsForTheNewRate)
+TEST(DitherProcessor, ActivationClearsStateAndDesignsForTheNewRate)
 {
   Engine engine(48000.0, 256);
   engine.SetParam(kParamDither, 1.0);
@@ -336,7 +336,7 @@ TEST(DitherProcessor, ResetClearsStateAndDesignsForTheNewRate)
   for (const Case& c : { Case { 44100.0, 9 }, Case { 96000.0, 9 }, Case { 96001.0, 0 }, Case { 192000.0, 0 } })
   {
     SCOPED_TRACE(c.rate);
-    engine.dither->ResetProcessing(c.rate, 256);
+    engine.dither->Activate(c.rate, 256);
     const ShapingFilter& filter = engine.dither->ActiveShapingFilter();
     EXPECT_EQ(filter.tapCount, c.taps);
     EXPECT_EQ(filter.coefficients.size(), c.taps > 0 ? std::size_t(c.taps) : 12u);
@@ -354,6 +354,81 @@ TEST(DitherProcessor, ResetClearsStateAndDesignsForTheNewRate)
     }
     EXPECT_EQ(engine.dither->QuantScale(), 32768.0);
   }
+}
+
+// A NaN input sample is silence: the output of a programme with NaN samples, a stretch of
+// them and whole blocks of them is, bit for bit, the output of the same programme with zeros
+// in their places, whatever the dither and shaping. Infinities still clip to full scale.
+TEST(DitherProcessor, NaNInputIsSilence)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* what;
+    int power;
+    bool ditherOn;
+  };
+  const Case cases[] = {
+    { "shaped dither", 9, true },
+    { "plain dither", 0, true },
+    { "shaping without dither", 12, false },
+    { "neither", 0, false },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Engine withNaN;
+    Engine withZeros;
+    for (Engine* engine : { &withNaN, &withZeros })
+    {
+      engine->SetParam(kParamPsychoacousticPower, c.power);
+      engine->SetParam(kParamDither, c.ditherOn ? 1.0 : 0.0);
+    }
+    for (int block = 0; block < 6; ++block)
+    {
+      SCOPED_TRACE(block);
+      std::vector<std::vector<double>> in { Sine(256, 0.6, 0.013, block), Sine(256, -0.4, 0.029, block) };
+      std::vector<std::vector<double>> zeroed = in;
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t s = 0; s < 256; ++s)
+        {
+          // Single samples, a stretch of 40, and blocks 3 and 4 entirely; the signs of NaN vary.
+          const bool isNaN = block == 3 || (block == 4 && ch == 1) || s % 61 == 7 || (s >= 100 && s < 140);
+          if (isNaN)
+          {
+            in[ch][s] = (s + ch) % 2 == 0 ? nan : -nan;
+            zeroed[ch][s] = 0.0;
+          }
+          else if (s % 97 == 50)
+            in[ch][s] = zeroed[ch][s] = (s % 2 == 0 ? inf : -inf);
+        }
+      std::vector<std::vector<double>> out;
+      std::vector<std::vector<double>> expected;
+      withNaN.Render(in, out, 256);
+      withZeros.Render(zeroed, expected, 256);
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t s = 0; s < 256; ++s)
+          ASSERT_TRUE(SameBits(out[ch][s], expected[ch][s]))
+              << "channel " << ch << " frame " << s << ": " << out[ch][s] << " vs " << expected[ch][s];
+      EXPECT_TRUE(SameBits(withNaN.dither->AdjustLevel(), withZeros.dither->AdjustLevel()));
+      for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE(
+            SameBits(withNaN.dither->ChannelState(ch).ditherGain, withZeros.dither->ChannelState(ch).ditherGain));
+    }
+  }
+}
+
+// Without dither and shaping an all-NaN block leaves as digital silence, not full-scale DC.
+TEST(DitherProcessor, AllNaNBlockWithoutDitherIsDigitalSilence)
+{
+  Engine engine;
+  engine.SetParam(kParamPsychoacousticPower, 0);
+  std::vector<std::vector<double>> in(2, std::vector<double>(512, std::numeric_limits<double>::quiet_NaN()));
+  std::vector<std::vector<double>> out;
+  engine.Render(in, out, 512);
+  for (const std::vector<double>& channel : out)
+    for (const double y : channel) ASSERT_TRUE(SameBits(y, 0.0)) << y;
 }
 
 TEST(DitherProcessor, SameSeedSameOutputOtherSeedOtherDither)

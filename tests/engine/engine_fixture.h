@@ -22,7 +22,7 @@ struct Engine
     SetupOmbrixParams(params[kParamDither], params[kParamPsychoacousticPower], params[kParamTargetBits],
                       params[kParamShowGraph]);
     dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], seed);
-    dither->ResetProcessing(sampleRate, maxBlockSize);
+    dither->Activate(sampleRate, maxBlockSize);
   }
 
   // Sets a parameter as the host would and runs the plug-in's reaction to it.
@@ -33,12 +33,12 @@ struct Engine
     React(index);
   }
 
-  // The plug-in's reaction to a new value of parameter index.
+  // The plug-in's reaction to a new value of parameter index; the next block reads
+  // "Psychoacoustic Power" and "Target Bits" itself.
   void React(int index)
   {
     const IParam& param = params[std::size_t(index)];
     if (index == kParamDither) dither->SetDitherOn(param.Value() >= 0.5);
-    if (index == kParamPsychoacousticPower || index == kParamTargetBits) dither->DesignShapingFilter();
   }
 
   // Runs one block; outputs are resized to the inputs' length and start as a marker value

@@ -1,7 +1,7 @@
-// One thread runs blocks (and now and then a host reset) while another redesigns the
-// filter and changes the grid without pause. Every block must have used one complete
-// coefficient set and one grid scale that it could have seen: its output is matched
-// bit for bit against the plain recursion run with each possible pair.
+// One thread runs blocks (and now and then a host reset) while another moves "Psychoacoustic
+// Power" and "Target Bits" without pause. Every block must have used one complete coefficient
+// set and one grid scale that it could have seen: its output is matched bit for bit against
+// the plain recursion run with each possible pair.
 
 #include "engine_fixture.h"
 #include "reference_dither.h"
@@ -28,9 +28,9 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
   const double rate = 48000.0;
   const int frames = 64;
   const int minimumBlocks = 3000;
-  const int minimumDesigns = 200;
+  const int minimumChanges = 200;
 
-  // The designs the other thread alternates between, made beforehand.
+  // The designs and grids the other thread alternates between, made beforehand.
   std::vector<Candidate> candidates;
   for (const int power : { 9, 12 })
     for (const int bits : { 16, 24 })
@@ -46,8 +46,8 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
   engine.SetParam(kParamPsychoacousticPower, 9);
 
   std::atomic<bool> done { false };
-  std::atomic<int> designs { 0 };
-  std::thread designer(
+  std::atomic<int> changes { 0 };
+  std::thread automation(
       [&]
       {
         int round = 0;
@@ -55,8 +55,7 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
         {
           engine.params[kParamPsychoacousticPower].Set(round % 2 == 0 ? 12.0 : 9.0);
           engine.params[kParamTargetBits].Set(round % 3 == 0 ? 24.0 : 16.0);
-          engine.dither->DesignShapingFilter();
-          designs.fetch_add(1, std::memory_order_relaxed);
+          changes.fetch_add(1, std::memory_order_relaxed);
           ++round;
         }
       });
@@ -67,11 +66,11 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
   std::vector<std::size_t> used(candidates.size(), 0);
   int mismatched = -1;
   // Runs until both sides have done enough, however the two threads are scheduled.
-  for (int block = 0; (block < minimumBlocks || designs.load() < minimumDesigns) && mismatched < 0; ++block)
+  for (int block = 0; (block < minimumBlocks || changes.load() < minimumChanges) && mismatched < 0; ++block)
   {
     if (block % 97 == 96)
     {
-      engine.dither->ResetProcessing(rate, frames);
+      engine.dither->ResetProcessing();
       histories.assign(1, ReferenceDither(0));
     }
     std::vector<std::vector<double>> in { Sine(frames, 0.6, 0.011, block * 0.7),
@@ -97,12 +96,12 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
     histories = std::move(consistent);
   }
   done.store(true, std::memory_order_release);
-  designer.join();
+  automation.join();
 
   EXPECT_EQ(mismatched, -1) << "a block used a coefficient set or grid no design produced";
   std::size_t distinct = 0;
   for (const std::size_t count : used) distinct += count > 0 ? 1 : 0;
-  EXPECT_GE(distinct, 2u) << "the designs did not reach the audio thread";
+  EXPECT_GE(distinct, 2u) << "the changes did not reach the audio thread";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The audio path allocates nothing: every block configuration, and host resets and
-// designs after activation.
+// The audio path allocates nothing: every block configuration, parameter changes and host
+// resets between blocks; nor do activations once the engine is sized.
 #include "engine_fixture.h"
 #include "support/allocation_counter.h"
 
@@ -46,29 +46,40 @@ TEST(RealtimeSafety, RenderBlockNeverAllocates)
   }
 }
 
-TEST(RealtimeSafety, ResetsAndDesignsAfterActivationNeverAllocate)
+// Every block takes the power and depth the parameters hold and a host may reset between
+// blocks: none of it allocates.
+TEST(RealtimeSafety, PowerAndDepthChangesAndHostResetsNeverAllocate)
 {
-  Engine engine(44100.0, 512);
+  Engine engine(48000.0, 512);
+  engine.SetParam(kParamDither, 1.0);
+  std::vector<std::vector<double>> in(2, Sine(512, 0.5, 0.01));
+  std::vector<std::vector<double>> out(2, std::vector<double>(512));
+  double* inputs[2] = { in[0].data(), in[1].data() };
+  double* outputs[2] = { out[0].data(), out[1].data() };
   AllocationScope scope;
-  for (const int power : { 0, 1, 9, 12 })
+  for (int block = 0; block < 60; ++block)
   {
-    engine.params[kParamPsychoacousticPower].Set(power);
-    engine.dither->ResetProcessing(44100.0, 512);
-    engine.dither->DesignShapingFilter();
+    engine.params[kParamPsychoacousticPower].Set(block % 13);
+    engine.params[kParamTargetBits].Set(6 + block % 27);
+    if (block % 7 == 6) engine.dither->ResetProcessing();
+    engine.dither->RenderBlock(inputs, outputs, 512, 2);
   }
-  engine.dither->ResetProcessing(44100.0, 256); // a smaller block size fits what was sized
   EXPECT_EQ(scope.Count(), 0u);
 }
 
-TEST(RealtimeSafety, DesignBeforeTheFirstResetDoesNotAllocateEither)
+// The designs of every power go into storage made with the engine: activations at other rates
+// and at block sizes that fit what was sized allocate nothing.
+TEST(RealtimeSafety, ActivationDesignsIntoStorageMadeBeforehand)
 {
-  std::array<IParam, kOmbrixParamCount> params;
-  SetupOmbrixParams(params[0], params[1], params[2], params[3]);
-  DitherProcessor dither(params[kParamPsychoacousticPower], params[kParamTargetBits], kTestSeed);
+  Engine engine(44100.0, 512);
   AllocationScope scope;
-  dither.DesignShapingFilter();
+  for (const double rate : { 48000.0, 88200.0, 96000.0, 96001.0, 44100.0 })
+  {
+    engine.dither->Activate(rate, 512);
+    engine.dither->Activate(rate, 256);
+  }
   EXPECT_EQ(scope.Count(), 0u);
-  EXPECT_EQ(dither.ActiveShapingFilter().tapCount, 9);
+  EXPECT_EQ(engine.dither->ActiveShapingFilter().tapCount, 9);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // A second, deliberately plain implementation of the dither recursion for tests: one
 // channel after another, one frame after another, the error ring read with a modulo,
-// exactly in the order of the algorithm. The engine must match it bit for bit.
+// exactly in the order of the algorithm. The engine must match it bit for bit; a NaN input
+// sample is read as 0.0 (silence) before the clip.
 
 #include <cmath>
 #include <cstdint>
@@ -57,7 +58,8 @@ public:
       double sumSquares = 0.0;
       for (std::size_t s = 0; s < frames; ++s)
       {
-        const double x = in[std::size_t(c)][s];
+        const double sample = in[std::size_t(c)][s];
+        const double x = std::isnan(sample) ? 0.0 : sample;
         const double v0 = x < 1.0 ? x : 1.0;
         const double w = v0 > -1.0 ? v0 : -1.0;
         double d = 0.0;

@@ -91,8 +91,10 @@ TEST(ParamSetup, BoolHasOffOnTextsAndTheOutermostType)
   EXPECT_EQ(Format(dither, 1.0, false, false), "1");
   EXPECT_EQ(dither.ParseText("on"), 1.0);
   EXPECT_EQ(dither.ParseText("off"), 0.0);
-  EXPECT_EQ(dither.ParseText("On"), 0.0); // texts match case-sensitively
-  EXPECT_EQ(dither.ParseText("1"), 0.0);  // bool: no number reading
+  EXPECT_EQ(dither.ParseText("On"), 1.0); // texts match in any letter case
+  EXPECT_EQ(dither.ParseText("OFF"), 0.0);
+  EXPECT_EQ(dither.ParseText("1"), 1.0); // switches read numbers, conformed
+  EXPECT_EQ(dither.ParseText("0.4"), 0.0);
   EXPECT_EQ(dither.ParseText("maybe"), 0.0);
 }
 
@@ -239,11 +241,11 @@ TEST(ParamParse, NonFiniteTextsGiveInRangeValues)
   struct Case
   {
     const char* text;
-    double expected[4]; // bools read no numbers: anything but "off"/"on" is 0
+    double expected[4]; // a NaN reads as the default, as Conform makes it
   };
   const Case cases[] = {
-    { "nan", { 0.0, 9.0, 16.0, 0.0 } }, { "-nan", { 0.0, 9.0, 16.0, 0.0 } },   { "inf", { 0.0, 12.0, 32.0, 0.0 } },
-    { "-inf", { 0.0, 0.0, 6.0, 0.0 } }, { "1e308", { 0.0, 12.0, 32.0, 0.0 } }, { "1e999", { 0.0, 12.0, 32.0, 0.0 } },
+    { "nan", { 0.0, 9.0, 16.0, 1.0 } }, { "-nan", { 0.0, 9.0, 16.0, 1.0 } },   { "inf", { 1.0, 12.0, 32.0, 1.0 } },
+    { "-inf", { 0.0, 0.0, 6.0, 0.0 } }, { "1e308", { 1.0, 12.0, 32.0, 1.0 } }, { "1e999", { 1.0, 12.0, 32.0, 1.0 } },
     { "-0", { 0.0, 0.0, 6.0, 0.0 } },
   };
   const IParam* all[] = { &params.dither, &params.power, &params.targetBits, &params.showGraph };

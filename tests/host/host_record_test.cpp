@@ -139,6 +139,19 @@ TEST(HostRecord, TrackInfoReportsTheConfiguredChannelsOrFails)
   }
 }
 
+TEST(HostRecord, TrackInfoFlagsAreAsConfiguredAndTheChannelCountIsWrittenAnyway)
+{
+  HostConfig config;
+  config.trackInfoFlags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR;
+  config.trackChannelCount = 1;
+  const Host host(config);
+  const auto* trackInfo = Get<clap_host_track_info>(host, CLAP_EXT_TRACK_INFO);
+  clap_track_info info {};
+  ASSERT_TRUE(trackInfo->get(host.Record(), &info));
+  EXPECT_EQ(info.flags, std::uint64_t(CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR));
+  EXPECT_EQ(info.audio_channel_count, 1);
+}
+
 TEST(HostRecord, TimersGetDistinctIdsAndOnlyRegisteredOnesUnregister)
 {
   Host host;
@@ -245,6 +258,32 @@ TEST(HostJournal, CountsConcurrentRequestsFromSeveralThreads)
   EXPECT_EQ(host.Journal().Count(HostFunction::RequestCallback), std::size_t(kThreads * kRequestsPerThread));
   EXPECT_EQ(host.Journal().Count(HostFunction::RequestProcess), std::size_t(kThreads * kRequestsPerThread));
   EXPECT_EQ(host.Journal().Calls().size(), std::size_t(2 * kThreads * kRequestsPerThread));
+}
+
+// The handler runs on the thread that asks, after the request is noted; an empty one ends it.
+TEST(HostJournal, CallbackRequestHandlerRunsOnTheAskingThreadAfterTheNote)
+{
+  Host host;
+  const clap_host* record = host.Record();
+  std::thread::id ranOn;
+  std::size_t notedBefore = 0;
+  host.SetCallbackRequestHandler(
+      [&]
+      {
+        ranOn = std::this_thread::get_id();
+        notedBefore = host.Journal().Count(HostFunction::RequestCallback);
+      });
+  std::thread other([&] { record->request_callback(record); });
+  const std::thread::id otherId = other.get_id();
+  other.join();
+  EXPECT_EQ(ranOn, otherId);
+  EXPECT_EQ(notedBefore, 1u);
+  EXPECT_TRUE(host.CallbackRequested());
+
+  host.SetCallbackRequestHandler({});
+  record->request_callback(record);
+  EXPECT_EQ(notedBefore, 1u);
+  EXPECT_EQ(host.Journal().Count(HostFunction::RequestCallback), 2u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // dlopen; and the library file's own export list and needed libraries.
 #include "binding/clap_abi.h"
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/sanitizer_build.h"
 #include "tools/host/host.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ TEST(LibraryFile, ExportsExactlyTheEntryAndTheFactory)
 
 TEST(LibraryFile, NeedsOnlyTheCLibrariesAndTheEditorsDrawingLibraries)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(OMBRIX_ADDRESS_SANITIZER) || defined(OMBRIX_THREAD_SANITIZER)
   GTEST_SKIP() << "sanitizer builds link their runtime and the shared C++ library";
 #endif
   std::set<std::string> needed;

@@ -4,6 +4,7 @@
 // answer with false, null or CLAP_PROCESS_ERROR where CLAP has such an answer, and log only
 // the host misbehaviour the plug-in reports (to the host's log, or the error stream without one).
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/deadlock_watch.h"
 #include "tests/support/misbehaving_host.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/streams.h"
@@ -15,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -585,6 +588,63 @@ std::vector<Row> BadArgumentRows()
   };
 }
 
+// A host's own lock, which it takes in request_callback and holds around destroy, and whether
+// a request is waiting for it.
+struct HostLock
+{
+  std::mutex mutex;
+  std::atomic<bool> waiting { false };
+};
+
+std::vector<Row> HostHabitRows()
+{
+  return {
+    { "track info with a stale channel count and no channel flag",
+      [](host::HostConfig& c)
+      {
+        c.trackInfoFlags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_TRACK_COLOR;
+        c.trackChannelCount = 1;
+      },
+      [](Session& s)
+      {
+        // The count is not the track's: the plug-in takes its stereo ports, as without a count.
+        const auto* ports = s.Extension<clap_plugin_audio_ports>(CLAP_EXT_AUDIO_PORTS);
+        ASSERT_NE(ports, nullptr);
+        for (const bool input : { true, false })
+        {
+          clap_audio_port_info info {};
+          ASSERT_TRUE(ports->get(s.Plugin(), 0, input, &info));
+          EXPECT_EQ(info.channel_count, 2u) << (input ? "input" : "output");
+        }
+        OrdinarySession(s);
+      },
+      { kUnknownMode } },
+    { "request_callback takes a lock the host also holds around destroy",
+      // Without host timers the plug-in's ticker thread asks for main-thread callbacks.
+      [](host::HostConfig& c) { c.offered.timerSupport = false; },
+      [](Session& s)
+      {
+        const auto hostLock = std::make_shared<HostLock>();
+        s.host.SetCallbackRequestHandler(
+            [hostLock]
+            {
+              hostLock->waiting = true;
+              const std::lock_guard lock(hostLock->mutex);
+            });
+        // Takes a request the ticker may have made already, so that its next tick asks again.
+        s.Plugin()->on_main_thread(s.Plugin());
+        {
+          const std::lock_guard lock(hostLock->mutex);
+          ASSERT_TRUE(WaitUntil([&] { return hostLock->waiting.load(); }));
+          const DeadlockWatch watch(std::chrono::seconds(30), "destroy while the ticker waited for the host's lock");
+          s.raw->Destroy();
+        }
+        s.host.SetCallbackRequestHandler({});
+      },
+      {} },
+  };
+}
+
 // The messages the plug-in logged: the host's log entries, or the error stream's lines when
 // the host has no usable log. Every host-log entry must carry the host-misbehaving severity.
 std::vector<std::string> LoggedMessages(const host::Host& host, const std::string& stderrText)
@@ -651,6 +711,11 @@ TEST(HostMisbehaviour, MalformedAudioBuffers)
 TEST(HostMisbehaviour, BadArgumentsToExtensionsAndParameters)
 {
   RunRows(BadArgumentRows());
+}
+
+TEST(HostMisbehaviour, HostsWithHabitsOfTheirOwn)
+{
+  RunRows(HostHabitRows());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // process, leaves nothing allocated behind: in the AddressSanitizer build LeakSanitizer checks
 // the heap after the last round and the test fails on any leak it reports.
 #include "tests/plugin/plugin_fixture.h"
+#include "tests/support/sanitizer_build.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/streams.h"
 
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OMBRIX_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -48,7 +49,7 @@ bool UseOnce(int round)
 TEST(LoadUnload, AHundredRoundsOfLoadingUsingAndUnloadingLeakNothing)
 {
   for (int round = 0; round < 100; ++round) ASSERT_TRUE(UseOnce(round)) << "round " << round;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OMBRIX_ADDRESS_SANITIZER)
   // Non-zero when LeakSanitizer found memory that nothing points at any more; it prints each.
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif

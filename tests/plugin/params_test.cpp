@@ -172,7 +172,7 @@ TEST(Params, AnyTextYieldsAConformedValue)
     { kDither, "off", 0.0 },
     { kDither, "maybe", 0.0 },
     { kShowGraph, "on", 1.0 },
-    { kShowGraph, "ON", 0.0 },
+    { kShowGraph, "ON", 1.0 },
   };
   for (const Case& c : cases)
   {
@@ -183,6 +183,42 @@ TEST(Params, AnyTextYieldsAConformedValue)
   }
   // Parsing converts; it does not set.
   EXPECT_EQ(p.Value(kTargetBits), 16.0);
+}
+
+// A host that round-trips a switch through text keeps it: "on" and "off" in any letter case,
+// 1 and 0, and other numbers as the switch's rounding and range make them. The texts shown
+// stay "on" and "off".
+TEST(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
+{
+  LoadedPlugin p;
+  ASSERT_TRUE(p.Ready());
+  const auto& params = p.Params();
+  struct Case
+  {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+    { "on", 1.0 },  { "ON", 1.0 },  { "On", 1.0 },  { "oN", 1.0 },  { "off", 0.0 }, { "OFF", 0.0 }, { "Off", 0.0 },
+    { "oFf", 0.0 }, { "1", 1.0 },   { "0", 0.0 },   { "1.0", 1.0 }, { " 1", 1.0 },  { "0.7", 1.0 }, { "0.5", 1.0 },
+    { "0.4", 0.0 }, { "-0", 0.0 },  { "2", 1.0 },   { "-3", 0.0 },  { "1e9", 1.0 }, { "inf", 1.0 }, { "-inf", 0.0 },
+    { "", 0.0 },    { "onn", 0.0 }, { "yes", 0.0 }, { "o n", 0.0 },
+  };
+  for (const clap_id id : { kDither, kShowGraph })
+  {
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string("\"") + c.text + "\" for id " + std::to_string(id));
+      double value = -99.0;
+      ASSERT_TRUE(params.text_to_value(p.Plugin(), id, c.text, &value));
+      EXPECT_EQ(value, c.value);
+    }
+    std::array<char, 16> text {};
+    ASSERT_TRUE(params.value_to_text(p.Plugin(), id, 1.0, text.data(), 16));
+    EXPECT_STREQ(text.data(), "on");
+    ASSERT_TRUE(params.value_to_text(p.Plugin(), id, 0.0, text.data(), 16));
+    EXPECT_STREQ(text.data(), "off");
+  }
 }
 
 } // namespace

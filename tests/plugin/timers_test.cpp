@@ -1,12 +1,12 @@
 // The 20 ms main-thread tick: a host timer when the host offers timer support, otherwise a
 // ticker thread asking for main-thread callbacks; started at init, gone when destroy returns,
 // and never a host call before init or after destroy began but the timer's unregistration.
+// What the tick does, and which timer id and callback run it, is tested in-process, where the
+// editor it feeds can be seen (tests/binding/host_tick_test.cpp).
 #include "tests/plugin/plugin_fixture.h"
-#include "tools/host/event_builders.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,69 +64,6 @@ TEST(Timers, AHostTimerOf20MsIsRegisteredAtInitAndUnregisteredFirstInDestroy)
   EXPECT_EQ(inDestroy.front().function, HostFunction::UnregisterTimer) << testing::PrintToString(Names(inDestroy));
   EXPECT_EQ(host.Journal().TimerUnregistrations(), (std::vector<clap_id> { registrations[0].id }));
   EXPECT_TRUE(host.ActiveTimers().empty());
-}
-
-// A host's power change reaches the shaping design on the tick. Until then a block of a
-// slow sine at 8 bits, dither off, still comes out as plain rounding to the grid.
-class ShapingAfterTheTick
-{
-public:
-  explicit ShapingAfterTheTick(LoadedPlugin& plugin)
-      : p(plugin)
-  {
-    const std::pair<clap_id, double> settings[] = { { kDither, 0.0 }, { kPower, 0.0 }, { kTargetBits, 8.0 } };
-    p.instance->FlushParams(settings);
-    EXPECT_TRUE(p.Start(kFrames));
-    for (std::uint32_t c = 0; c < 2; ++c)
-      for (std::uint32_t i = 0; i < kFrames; ++i) inputs.Channel64(0, c)[i] = 0.7 * std::sin(0.01 * double(i + c));
-    host::InputEventList powerUp;
-    EXPECT_TRUE(powerUp.Add(host::ParamValueEvent(kPower, 12.0)));
-    EXPECT_TRUE(RoundsPlainly(powerUp));
-  }
-
-  // Runs one block; whether every output is the input rounded half up to the 8-bit grid.
-  [[nodiscard]] bool RoundsPlainly(const host::InputEventList& in = host::InputEventList { 0 })
-  {
-    host::OutputEventList out;
-    EXPECT_EQ(p.RunBlock(inputs, outputs, in, out), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
-    for (std::uint32_t c = 0; c < 2; ++c)
-      for (std::uint32_t i = 0; i < kFrames; ++i)
-        if (outputs.Channel64(0, c)[i] != std::floor(inputs.Channel64(0, c)[i] * 128.0 + 0.5) / 128.0) return false;
-    return true;
-  }
-
-private:
-  static constexpr std::uint32_t kFrames = 256;
-  LoadedPlugin& p;
-  host::AudioBuffers inputs { host::SampleWidth::Float64, { 2 }, kFrames };
-  host::AudioBuffers outputs { host::SampleWidth::Float64, { 2 }, kFrames };
-};
-
-TEST(Timers, OnlyTheOwnTimerIdRunsTheTick)
-{
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
-  ShapingAfterTheTick shaping(p);
-  const auto& timers = p.Extension<clap_plugin_timer_support>(CLAP_EXT_TIMER_SUPPORT);
-  const clap_id own = p.host.Journal().TimerRegistrations().at(0).id;
-  for (const clap_id id : { own + 1, clap_id(0), CLAP_INVALID_ID })
-  {
-    SCOPED_TRACE(id);
-    timers.on_timer(p.Plugin(), id);
-    EXPECT_TRUE(shaping.RoundsPlainly());
-  }
-  timers.on_timer(p.Plugin(), own);
-  EXPECT_FALSE(shaping.RoundsPlainly());
-}
-
-TEST(Timers, WithoutHostTimersTheTickRunsInOnMainThread)
-{
-  LoadedPlugin p(WithoutTimers());
-  ASSERT_TRUE(p.Ready());
-  ShapingAfterTheTick shaping(p);
-  ASSERT_TRUE(WaitUntil([&] { return p.host.Journal().Count(HostFunction::RequestCallback) > 0; }));
-  p.instance->Idle();
-  EXPECT_FALSE(shaping.RoundsPlainly());
 }
 
 // A host that refuses the timer still gets the tick, through main-thread callbacks.

@@ -4,9 +4,11 @@
 // for pthread_mutex_lock, which std::mutex uses, and forwards to the C library's.
 // ThreadSanitizer intercepts the same function, so under it nothing is counted.
 
+#include "tests/support/sanitizer_build.h"
+
 #include <cstddef>
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(OMBRIX_THREAD_SANITIZER)
 #define OMBRIX_COUNTS_LOCKS 0
 #else
 #define OMBRIX_COUNTS_LOCKS 1

@@ -3,6 +3,7 @@
 // nothing allocated behind: in the AddressSanitizer build LeakSanitizer checks the heap after
 // the last round and the test fails on any leak it reports. The editor's X connection, its
 // pictures, typefaces and shared-memory frame all go with each round.
+#include "tests/support/sanitizer_build.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OMBRIX_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -47,7 +48,7 @@ TEST(EditorLoadUnload, AHundredRoundsWithTheEditorOpenLeakNothing)
   const std::unique_ptr<XvfbServer> server = StartServer();
   ASSERT_NE(server, nullptr);
   for (int round = 0; round < 100; ++round) ASSERT_TRUE(UseOnce(*server, round)) << "round " << round;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(OMBRIX_ADDRESS_SANITIZER)
   // Non-zero when LeakSanitizer found memory that nothing points at any more; it prints each.
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif

@@ -44,6 +44,20 @@ struct HostCallbacks
       // Only a counter at its limit refuses, and then the loop is awake already.
       [[maybe_unused]] const ssize_t written = ::write(host.callbackWake, &one, sizeof one);
     }
+    if (!host.hasCallbackHandler.load(std::memory_order_acquire)) return;
+    std::function<void()> handler;
+    {
+      const std::lock_guard lock(host.callbackHandlerMutex);
+      handler = host.callbackHandler;
+    }
+    if (!handler) return;
+    try
+    {
+      handler();
+    }
+    catch (...)
+    {
+    }
   }
 
   static void Log(const clap_host* record, clap_log_severity severity, const char* text) noexcept
@@ -136,7 +150,7 @@ struct HostCallbacks
     host.Note(HostFunction::TrackInfoGet);
     if (!info || !host.config.trackInfoSucceeds) return false;
     *info = {};
-    info->flags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL;
+    info->flags = host.config.trackInfoFlags;
     std::strncpy(info->name, "Track 1", sizeof info->name - 1);
     info->audio_channel_count = host.config.trackChannelCount;
     info->audio_port_type = host.config.trackChannelCount == 1   ? CLAP_PORT_MONO
@@ -358,6 +372,13 @@ void Host::SetResizeHandler(std::function<bool(std::uint32_t, std::uint32_t)> ha
 {
   const std::lock_guard lock(resizeMutex);
   resizeHandler = std::move(handler);
+}
+
+void Host::SetCallbackRequestHandler(std::function<void()> handler)
+{
+  const std::lock_guard lock(callbackHandlerMutex);
+  hasCallbackHandler.store(static_cast<bool>(handler), std::memory_order_release);
+  callbackHandler = std::move(handler);
 }
 
 Host& Host::From(const clap_host* hostRecord) noexcept

@@ -60,6 +60,10 @@ public:
   // From now on request_resize is answered by handler (an empty one restores the configured
   // answer). It runs on the thread that asks, without the host's locks held.
   void SetResizeHandler(std::function<bool(std::uint32_t width, std::uint32_t height)> handler);
+  // From now on request_callback, once the request is noted, also runs handler (an empty one
+  // removes it), on the thread that asks, without the host's locks held: a host's own work
+  // there, such as taking a lock of its own.
+  void SetCallbackRequestHandler(std::function<void()> handler);
 
 private:
   friend struct HostCallbacks;
@@ -93,7 +97,10 @@ private:
   std::map<int, clap_posix_fd_flags_t> descriptors; // fd -> flags
   mutable std::mutex resizeMutex;                   // guards the member below
   std::function<bool(std::uint32_t, std::uint32_t)> resizeHandler;
-  int callbackWake = -1; // an eventfd, counted up by every callback request
+  mutable std::mutex callbackHandlerMutex; // guards the member below
+  std::function<void()> callbackHandler;
+  std::atomic<bool> hasCallbackHandler { false }; // so that a request without one takes no lock
+  int callbackWake = -1;                          // an eventfd, counted up by every callback request
 };
 
 } // namespace kit::host

@@ -47,6 +47,9 @@ struct HostConfig
   // The id the track-info record is offered under: CLAP_EXT_TRACK_INFO or its draft id.
   std::string trackInfoId = CLAP_EXT_TRACK_INFO;
   bool trackInfoSucceeds = true;
+  // The fields track-info get says are valid; the channel count is written either way, as a
+  // host that leaves a stale one behind writes it.
+  std::uint64_t trackInfoFlags = CLAP_TRACK_INFO_HAS_TRACK_NAME | CLAP_TRACK_INFO_HAS_AUDIO_CHANNEL;
   std::int32_t trackChannelCount = 2;
   bool timerRegistrationSucceeds = true;
   bool descriptorRegistrationSucceeds = true;

@@ -1,6 +1,8 @@
 #pragma once
 // Flush-to-zero and denormals-are-zero for the lifetime of one audio block, so that the
-// decaying error feedback never drops into slow denormal arithmetic. Audio thread.
+// decaying error feedback never drops into slow denormal arithmetic, and a denormal input
+// sample counts as zero whether it arrives as a double or is converted from a float. Scopes
+// nest: each puts back the state it found. Audio thread.
 
 #include <cstdint>
 
