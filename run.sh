@@ -16,4 +16,4 @@ cp build/Ombrix.clap "$HOME/.clap/.Ombrix.clap.new"
 mv -f "$HOME/.clap/.Ombrix.clap.new" "$HOME/.clap/Ombrix.clap"
 echo "Installed $HOME/.clap/Ombrix.clap"
 
-build/ombrix-render --plugin "$HOME/.clap/Ombrix.clap" --snapshot "$workdir/demo-editor.png" "$workdir/demo-16bit.wav"
+build/ombrix-render --plugin "$HOME/.clap/Ombrix.clap" --snapshot "$workdir/demo-editor.png" --demo "$workdir/demo-16bit.wav"

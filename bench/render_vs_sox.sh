@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process time of ombrix-render against SoX's shaped dither on the same 60-second
-# stereo 48 kHz float WAV: the median of several runs of each, in milliseconds.
+# Whole-process time of ombrix-render against SoX's shaped dither on the same 60-second stereo
+# 48 kHz float WAV, wall-clock and processor (user + system) time, the median of several runs
+# of each, in milliseconds; then a batch of four such files with one file at a time against one
+# per processor.
 # Usage: bench/render_vs_sox.sh [RUNS]   (needs ./run.sh or a build in build/ first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,21 +14,31 @@ render=build/ombrix-render
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/in.wav" synth 60 pinknoise synth 60 sine amod 0.3 vol 0.5
+mkdir -p "$work/batch" "$work/out"
+for n in 1 2 3 4; do cp "$work/in.wav" "$work/batch/in$n.wav"; done
 
-median_ms() {
-  local times=()
+# "WALL CPU" in milliseconds, the medians of $runs runs of the command.
+medians() {
+  local walls=() cpus=() TIMEFORMAT='%R %U %S' line
   for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000000 )))
+    line=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    read -r real user sys <<<"$line"
+    walls+=("$(awk -v r="$real" 'BEGIN { printf "%d", r * 1000 }')")
+    cpus+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')")
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+  median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+  echo "$(median "${walls[@]}") $(median "${cpus[@]}")"
 }
 
-ours=$(median_ms "$render" --bits 16 --power 9 "$work/in.wav" "$work/ombrix.wav")
-theirs=$(median_ms sox "$work/in.wav" -b 16 "$work/sox.wav" dither -s)
-echo "60 s stereo 48 kHz float WAV to 16 bits, median of $runs runs:"
-echo "  ombrix-render --bits 16 --power 9   ${ours} ms"
-echo "  sox -b 16 dither -s                 ${theirs} ms"
+read -r ours_wall ours_cpu <<<"$(medians "$render" --bits 16 --power 9 "$work/in.wav" "$work/ombrix.wav")"
+read -r sox_wall sox_cpu <<<"$(medians sox "$work/in.wav" -b 16 "$work/sox.wav" dither -s)"
+read -r one_wall one_cpu <<<"$(medians "$render" -q -j 1 -o "$work/out" "$work"/batch/*.wav)"
+read -r all_wall all_cpu <<<"$(medians "$render" -q -o "$work/out" "$work"/batch/*.wav)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "60 s stereo 48 kHz float WAV to 16 bits, median of $runs runs, wall / processor ms:"
+echo "  ombrix-render --bits 16 --power 9   ${ours_wall} / ${ours_cpu}"
+echo "  sox -b 16 dither -s                 ${sox_wall} / ${sox_cpu}"
+echo "  ombrix-render / sox                 $(ratio "$ours_wall" "$sox_wall") / $(ratio "$ours_cpu" "$sox_cpu")"
+echo "four such files with -o, $(nproc) processors:"
+echo "  -j 1                                ${one_wall} / ${one_cpu}"
+echo "  one per processor                   ${all_wall} / ${all_cpu}"

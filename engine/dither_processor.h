@@ -38,6 +38,9 @@ public:
   // The same with a fixed seed, so that tests reproduce the output bit for bit.
   DitherProcessor(const IParam& power, const IParam& targetBits, uint32_t seed);
 
+  // While no block runs: restarts the random engine from seed, as if constructed with it.
+  void Reseed(uint32_t seed) noexcept { randomEngine.Seed(seed); }
+
   // While no block runs, when the host activates the plug-in. Sizes every buffer for
   // maxBlockSize frames (allocating only when that grows), designs the shaping filter of every
   // power for sampleRate, and resets.

@@ -33,6 +33,11 @@ public:
   void OnIdleTick() override;
   // Keeps the editor's zoom for the next session.
   void OnEditorClosed() override;
+  // Offers "com.felgard.ombrix.seed" (engine/ombrix_seed.h).
+  [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
+
+  // Main thread, while inactive: the seed extension's set. False while active.
+  [[nodiscard]] bool SetDitherSeed(std::uint32_t seed);
 
   [[nodiscard]] const DitherProcessor& Processor() const noexcept { return processor; }
 

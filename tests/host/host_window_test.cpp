@@ -1,6 +1,6 @@
 // The test host's top-level window on a virtual X server of the test's own, as a second client
 // (the observer) sees it: mapped with its title and the close protocol, resized, closed by the
-// window manager's message, destroyed before its owner goes.
+// window manager's message, destroyed before its owner goes, or by the observer.
 #include "tools/host/host_window.h"
 
 #include "support/xvfb_server.h"
@@ -148,6 +148,35 @@ TEST_F(HostWindowTest, DestroyRemovesTheWindowAtOnceAndLeavesTheRestHarmless)
   window->Destroy();
   EXPECT_FALSE(window->CloseRequested());
   window.reset();
+}
+
+// Xlib's default handler would end this test program at the first error on the window's
+// connection.
+TEST_F(HostWindowTest, AWindowAnotherClientDestroysCountsAsClosedAndItsRequestsMeetNoError)
+{
+  auto window = Make(300, 200);
+  ASSERT_NE(window, nullptr);
+  XDestroyWindow(observer, window->Id());
+  XSync(observer, False);
+  // Made before the owner has heard: the server answers with an error.
+  window->Resize(400, 300);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool closing = window->CloseRequested();
+  while (!closing && std::chrono::steady_clock::now() < deadline)
+  {
+    pollfd readable { window->Descriptor(), POLLIN, 0 };
+    (void)::poll(&readable, 1, 100);
+    closing = window->CloseRequested();
+  }
+  EXPECT_TRUE(closing);
+  EXPECT_EQ(window->Id(), 0u);
+  window->Resize(500, 400);
+  window->Destroy();
+  window.reset();
+  // A second window on a fresh connection works as the first did.
+  const auto again = Make(300, 200);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(Exists(again->Id()));
 }
 
 TEST_F(HostWindowTest, ADisplayThatCannotBeOpenedIsNamedInTheError)

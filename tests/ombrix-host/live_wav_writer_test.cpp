@@ -1,11 +1,13 @@
 // The output file: every sample arrives exactly, at the rate and channel count asked for, and
-// the file is there, readable, as soon as it is closed; a failed run leaves no file behind.
+// the file is there, readable, as soon as it is closed, not before; a failed run leaves no file
+// behind and an older file as it was.
 #include "tools/ombrix-host/live_wav_writer.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -71,17 +73,36 @@ TEST_F(LiveWavWriterTest, SamplesOfAnyGridArriveExactly)
   }
 }
 
-TEST_F(LiveWavWriterTest, TheFileGrowsWhileItIsWritten)
+// The bytes under the folder's hidden entries: the file being written.
+std::uintmax_t HiddenBytes(const fs::path& folder)
+{
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().parent_path() != folder) bytes += entry.file_size();
+  return bytes;
+}
+
+TEST_F(LiveWavWriterTest, TheFileGrowsOutOfSightAndReplacesAnOldOneOnlyOnClose)
 {
   const std::string path = Path("growing.wav");
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "an earlier take";
+  }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   std::string error;
   auto writer = LiveWavWriter::Create(path, 2, 48000.0, error);
   ASSERT_NE(writer, nullptr) << error;
   const std::vector<double> block(2 * 4096, 0.125);
-  const auto before = fs::file_size(path);
+  const auto before = HiddenBytes(folder);
   ASSERT_TRUE(writer->Write(block.data(), 4096, error)) << error;
-  EXPECT_GE(fs::file_size(path), before + block.size() * sizeof(double));
+  EXPECT_GE(HiddenBytes(folder), before + block.size() * sizeof(double));
+  EXPECT_EQ(fs::file_size(path), std::string("an earlier take").size());
   ASSERT_TRUE(writer->Close(error)) << error;
+  EXPECT_GT(fs::file_size(path), block.size() * sizeof(double));
+  // The new file keeps the old one's mode; nothing else is left in the folder.
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(LiveWavWriterTest, AFolderThatIsNotThereIsOneLine)
@@ -93,7 +114,7 @@ TEST_F(LiveWavWriterTest, AFolderThatIsNotThereIsOneLine)
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
-TEST_F(LiveWavWriterTest, DiscardRemovesTheFile)
+TEST_F(LiveWavWriterTest, DiscardLeavesNothing)
 {
   const std::string path = Path("failed.wav");
   std::string error;
@@ -104,6 +125,7 @@ TEST_F(LiveWavWriterTest, DiscardRemovesTheFile)
   writer->Discard();
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(writer->IsClosed());
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 } // namespace

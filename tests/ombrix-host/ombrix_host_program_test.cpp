@@ -1,10 +1,14 @@
 // ombrix-host run as a user runs it, on a virtual X server of the test's own: it plays until
-// told to stop, then leaves a complete WAV file of the demo's shape; closing its window ends it
-// too; a click in the editor is printed as the parameter change it makes; without a display or
-// with an input it cannot read it says why on one line and exits non-zero.
+// told to stop; its output file appears, complete, once the first pass is, and a stop before
+// that leaves every file as it was and says so; closing its window or another client destroying
+// it ends it too; a click in the editor is printed as the parameter change it makes; without a
+// display, with an input it cannot read or an output that is its input, it says why on one line
+// and exits non-zero.
 // GoogleTest before Xlib, whose macros (None) would spoil its names.
 #include <gtest/gtest.h>
 
+#include "render/audio_files.h"
+#include "render/folder_contents.h"
 #include "tests/ombrix-host/host_program.h"
 #include "tests/support/x11_screen.h"
 #include "tests/support/xvfb_server.h"
@@ -34,6 +38,8 @@ namespace fs = std::filesystem;
 // Past the header and a few 512-frame blocks of stereo 64-bit samples.
 constexpr std::uintmax_t kGrownBytes = 4096 + 4 * 512 * 2 * 8;
 constexpr std::chrono::seconds kTimeout { 60 };
+// A short input, so that its first pass is over in a moment: 0.3 s at 48 kHz.
+constexpr int kShortFrames = 14400;
 
 class OmbrixHostProgram : public testing::Test
 {
@@ -66,26 +72,28 @@ protected:
     arguments.insert(arguments.begin(), { "--plugin", OMBRIX_CLAP_PATH });
     return arguments;
   }
-  // Whether the file at path has grown past a few blocks.
-  [[nodiscard]] static bool Grown(const std::string& path)
+  // Whether the output being written, out of sight in a hidden folder beside its name, has
+  // grown past a few blocks.
+  [[nodiscard]] bool Grown() const
   {
     std::error_code code;
-    const std::uintmax_t size = fs::file_size(path, code);
-    return !code && size > kGrownBytes;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, code))
+      if (entry.is_regular_file() && entry.path().parent_path() != folder && entry.file_size() > kGrownBytes)
+        return true;
+    return false;
   }
 
-  // Expects a complete WAV file of the demo's shape, every sample a code of the 16-bit grid
-  // ombrix-host starts the plug-in at; its frame count.
-  static std::int64_t ExpectDemoOutput(const std::string& path)
+  // Expects the complete first pass of the short input as a WAV file, every sample a code of
+  // the 16-bit grid ombrix-host starts the plug-in at.
+  static void ExpectFirstPass(const std::string& path)
   {
     SF_INFO info {};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (!file) return 0;
+    if (!file) return;
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.samplerate, 48000);
-    EXPECT_GE(info.frames, 4 * 512);
-    EXPECT_LE(info.frames, 10 * 48000); // the first pass at most
+    EXPECT_EQ(info.frames, kShortFrames);
     // The RIFF header was completed: its size field counts the whole file but its first 8 bytes.
     std::ifstream bytes(path, std::ios::binary);
     std::array<unsigned char, 8> start {};
@@ -100,7 +108,13 @@ protected:
     for (const double sample : samples)
       if (sample * 32768.0 != std::round(sample * 32768.0)) ++offGrid;
     EXPECT_EQ(offGrid, 0u);
-    return info.frames;
+  }
+  // The short input, in.wav.
+  [[nodiscard]] std::string ShortInput() const
+  {
+    const std::string path = Path("in.wav");
+    EXPECT_TRUE(kit::render::WriteSweep(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, kShortFrames));
+    return path;
   }
 
   static XvfbServer* server;
@@ -131,28 +145,48 @@ Window FindOmbrixWindow(Display* display)
   return found;
 }
 
-TEST_F(OmbrixHostProgram, StopSignalsEndItCleanlyWithACompleteFile)
+TEST_F(OmbrixHostProgram, AStopBeforeTheFirstPassEndsLeavesEveryFileAsItWas)
 {
-  for (const int signalNumber : { SIGTERM, SIGINT })
+  for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP })
   {
     SCOPED_TRACE(signalNumber);
-    const std::string out = Path("out" + std::to_string(signalNumber) + ".wav");
+    const std::string out = Path("out.wav");
+    kit::render::PutBytes(out, "an earlier take");
+    const auto before = kit::render::Contents(folder);
+    // The demo's first pass takes ten seconds.
     HostProgram program(WithPlugin({ "--out", out }), server->DisplayName());
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ReadUntil([&] { return Grown(out); }, kTimeout)) << program.Output();
+    ASSERT_TRUE(program.ReadUntil([&] { return Grown(); }, kTimeout)) << program.Output();
     program.Signal(signalNumber);
-    EXPECT_EQ(program.Wait(), 0) << program.Output();
-    EXPECT_EQ(program.Output().find("ombrix-host:"), std::string::npos) << program.Output();
-    ExpectDemoOutput(out);
+    EXPECT_EQ(program.Wait(), 128 + signalNumber) << program.Output();
+    EXPECT_EQ(program.Output(), "ombrix-host: stopped before the first pass ended; " + out + " was not written\n");
+    EXPECT_EQ(kit::render::Contents(folder), before);
   }
+}
+
+TEST_F(OmbrixHostProgram, ACompleteFirstPassIsWrittenAndAStopEndsItCleanly)
+{
+  const std::string in = ShortInput();
+  const std::string out = Path("first-pass.wav");
+  HostProgram program(WithPlugin({ "--out", out, in }), server->DisplayName());
+  ASSERT_TRUE(program.Started());
+  const std::string wrote = "ombrix-host: wrote " + out + " (14400 frames)\n";
+  ASSERT_TRUE(program.ReadUntil([&] { return program.Output().find(wrote) != std::string::npos; }, kTimeout))
+      << program.Output();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(), 0) << program.Output();
+  EXPECT_EQ(program.Output(), wrote);
+  ExpectFirstPass(out);
 }
 
 TEST_F(OmbrixHostProgram, ClosingTheWindowEndsIt)
 {
+  const std::string in = ShortInput();
   const std::string out = Path("closed.wav");
-  HostProgram program(WithPlugin({ "--out", out }), server->DisplayName());
+  HostProgram program(WithPlugin({ "--out", out, in }), server->DisplayName());
   ASSERT_TRUE(program.Started());
-  ASSERT_TRUE(program.ReadUntil([&] { return Grown(out); }, kTimeout)) << program.Output();
+  ASSERT_TRUE(program.ReadUntil([&] { return program.Output().find("wrote") != std::string::npos; }, kTimeout))
+      << program.Output();
 
   Display* display = XOpenDisplay(server->DisplayName().c_str());
   ASSERT_NE(display, nullptr);
@@ -170,7 +204,7 @@ TEST_F(OmbrixHostProgram, ClosingTheWindowEndsIt)
   XFlush(display);
   EXPECT_EQ(program.Wait(), 0) << program.Output();
   XCloseDisplay(display);
-  ExpectDemoOutput(out);
+  ExpectFirstPass(out);
 }
 
 // Whether window has a child the server shows: the editor, once it is open.
@@ -220,6 +254,29 @@ TEST_F(OmbrixHostProgram, AClickOnTheDitherSwitchIsPrinted)
   EXPECT_EQ(program.Wait(), 0) << program.Output();
 }
 
+TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly)
+{
+  HostProgram program(WithPlugin({}), server->DisplayName());
+  ASSERT_TRUE(program.Started());
+  Display* display = XOpenDisplay(server->DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  ASSERT_TRUE(program.ReadUntil(
+      [&]
+      {
+        if (!window) window = FindOmbrixWindow(display);
+        return window && HasViewableChild(display, window);
+      },
+      kTimeout))
+      << program.Output();
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  EXPECT_EQ(program.Wait(), 0) << program.Output();
+  // Nothing said: no Xlib error for requests that met the destroyed window.
+  EXPECT_EQ(program.Output(), "");
+  XCloseDisplay(display);
+}
+
 TEST_F(OmbrixHostProgram, WhatItCannotDoIsOneLineAndANonZeroExit)
 {
   struct Case
@@ -238,7 +295,11 @@ TEST_F(OmbrixHostProgram, WhatItCannotDoIsOneLineAndANonZeroExit)
     { "no plug-in", { "--plugin", Path("none.clap"), "--out", out }, true, "ombrix-host: ", Path("none.clap") },
     { "unwritable output", WithPlugin({ "--out", Path("no/folder.wav") }), true,
       "ombrix-host: ", Path("no/folder.wav") },
+    { "output that is the input", WithPlugin({ "--out", Path("in.wav"), Path("in.wav") }), true,
+      "ombrix-host: OUTPUT " + Path("in.wav") + " is the INPUT file; give another OUTPUT\n", "" },
   };
+  const std::string in = ShortInput();
+  const std::string inBytes = kit::render::FileBytes(in);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
@@ -250,6 +311,7 @@ TEST_F(OmbrixHostProgram, WhatItCannotDoIsOneLineAndANonZeroExit)
     EXPECT_NE(said.find(c.mentions), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(kit::render::FileBytes(in), inBytes);
   }
 }
 

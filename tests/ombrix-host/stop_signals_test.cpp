@@ -1,5 +1,5 @@
-// Ctrl-C and SIGTERM become a readable descriptor, and the process survives them while the
-// handlers are in place.
+// Ctrl-C, SIGTERM and SIGHUP become a readable descriptor that tells which came, and the
+// process survives them while the handlers are in place.
 #include "tools/ombrix-host/stop_signals.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +21,16 @@ namespace
 
 TEST(StopSignals, EachStopSignalWakesTheDescriptorOnce)
 {
-  for (const int signalNumber : { SIGINT, SIGTERM })
+  for (const int signalNumber : { SIGINT, SIGTERM, SIGHUP })
   {
     SCOPED_TRACE(signalNumber);
     StopSignals signals;
     ASSERT_TRUE(signals.Valid());
     EXPECT_FALSE(Readable(signals.Descriptor()));
-    EXPECT_FALSE(signals.Take());
+    EXPECT_EQ(signals.Take(), 0);
     ASSERT_EQ(std::raise(signalNumber), 0);
     EXPECT_TRUE(Readable(signals.Descriptor()));
-    EXPECT_TRUE(signals.Take());
+    EXPECT_EQ(signals.Take(), signalNumber);
     EXPECT_FALSE(Readable(signals.Descriptor()));
   }
 }

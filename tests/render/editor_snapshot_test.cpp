@@ -105,7 +105,7 @@ TEST_F(EditorSnapshot, TheDemoIsPicturedAtEachZoomWithTheTintOfTheDitherSwitch)
     const fs::path picture = fs::path(OMBRIX_TEST_ARTIFACTS) / name;
     const RunResult run =
         RunRenderWithPlugin(std::string("--dither ") + (c.dither ? "on" : "off") + " --snapshot " + picture.string() +
-                            " --scale " + std::to_string(c.zoom) + " " + Path("demo.wav"));
+                            " --scale " + std::to_string(c.zoom) + " --demo " + Path("demo.wav"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("editor snapshot"), std::string::npos) << run.output;
     const Surface surface = ReadPng(picture);
@@ -126,10 +126,11 @@ TEST_F(EditorSnapshot, TheDemoIsPicturedAtEachZoomWithTheTintOfTheDitherSwitch)
 TEST_F(EditorSnapshot, TheMomentChosenIsWhatThePictureShows)
 {
   // At the very start no analysis has reached the editor: flat lines only.
-  const RunResult start = RunRenderWithPlugin("--snapshot " + Path("start.png") + " --snapshot-at 0 " + Path("a.wav"));
+  const RunResult start =
+      RunRenderWithPlugin("--snapshot " + Path("start.png") + " --snapshot-at 0 --demo " + Path("a.wav"));
   ASSERT_EQ(start.exitCode, 0) << start.output;
   const RunResult middle =
-      RunRenderWithPlugin("--snapshot " + Path("middle.png") + " --snapshot-at 2 " + Path("b.wav"));
+      RunRenderWithPlugin("--snapshot " + Path("middle.png") + " --snapshot-at 2 --demo " + Path("b.wav"));
   ASSERT_EQ(middle.exitCode, 0) << middle.output;
   EXPECT_LT(LitScreenPoints(ReadPng(Path("start.png")).get(), 1.0f), 20);
   EXPECT_GT(LitScreenPoints(ReadPng(Path("middle.png")).get(), 1.0f), 50);
@@ -137,9 +138,9 @@ TEST_F(EditorSnapshot, TheMomentChosenIsWhatThePictureShows)
 
 TEST_F(EditorSnapshot, TheAudioOutputIsTheSameWithOrWithoutAPicture)
 {
-  ASSERT_EQ(RunRenderWithPlugin("--dither off " + Path("plain.wav")).exitCode, 0);
+  ASSERT_EQ(RunRenderWithPlugin("--dither off --demo " + Path("plain.wav")).exitCode, 0);
   const RunResult run =
-      RunRenderWithPlugin("--dither off --snapshot " + Path("editor.png") + " " + Path("pictured.wav"));
+      RunRenderWithPlugin("--dither off --snapshot " + Path("editor.png") + " --demo " + Path("pictured.wav"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   auto bytes = [](const std::string& path)
   {
@@ -167,7 +168,7 @@ TEST_F(EditorSnapshot, AnUnwritablePictureIsOneLineBeforeAnythingIsRendered)
     SCOPED_TRACE(c.what);
     // Root may write anywhere; the read-only case then says nothing.
     if (std::string(c.what) == "read-only folder" && ::geteuid() == 0) continue;
-    const RunResult run = RunRenderWithPlugin("--snapshot " + c.picture + " " + Path("out.wav"));
+    const RunResult run = RunRenderWithPlugin("--snapshot " + c.picture + " --demo " + Path("out.wav"));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_NE(run.output.find("snapshot"), std::string::npos) << run.output;
@@ -187,7 +188,7 @@ TEST_F(EditorSnapshot, TheZoomAndTheMomentNeedAPictureAndSaneValues)
   for (const char* argument : arguments)
   {
     SCOPED_TRACE(argument);
-    const RunResult run = RunRenderWithPlugin(std::string(argument) + " " + Path("out.wav"));
+    const RunResult run = RunRenderWithPlugin(std::string(argument) + " --demo " + Path("out.wav"));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
     EXPECT_FALSE(fs::exists(Path("out.wav")));

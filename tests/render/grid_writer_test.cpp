@@ -49,16 +49,26 @@ std::vector<double> GridSamples(int bits, const std::vector<std::int64_t>& codes
   return samples;
 }
 
-// Creates, writes in two parts, and commits; false with the reason of the first failure.
+// Creates, writes the interleaved stereo samples in two parts, one array per channel, and
+// commits; false with the reason of the first failure.
 bool WriteGridFile(const std::string& path, const std::vector<double>& samples, int bits, std::int64_t& clamped,
                    std::string& error)
 {
-  std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, 2, 44100.0, error);
-  if (!writer) return false;
   const std::int64_t frames = std::int64_t(samples.size() / 2);
+  std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, 2, 44100.0, frames, {}, error);
+  if (!writer) return false;
+  std::vector<double> left;
+  std::vector<double> right;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += 2)
+  {
+    left.push_back(samples[i]);
+    right.push_back(samples[i + 1]);
+  }
   const std::int64_t firstPart = frames / 2;
-  const bool done = writer->Write(samples.data(), firstPart, error) &&
-                    writer->Write(samples.data() + 2 * firstPart, frames - firstPart, error) && writer->Commit(error);
+  const double* const whole[] = { left.data(), right.data() };
+  const double* const rest[] = { left.data() + firstPart, right.data() + firstPart };
+  const bool done =
+      writer->Write(whole, firstPart, error) && writer->Write(rest, frames - firstPart, error) && writer->Commit(error);
   clamped = writer->Clamped();
   return done;
 }
@@ -156,6 +166,89 @@ TEST_F(GridWriterTest, FailuresLeaveNoFileAndKeepAnExistingOne)
   std::string text;
   std::getline(kept, text);
   EXPECT_EQ(text, "earlier result");
+}
+
+// A RIFF or AIFF file states its sizes in 32 bits: 4 GiB at most, of which the header and the
+// tags take up to 1 MiB. Past that a .wav output becomes RF64.
+TEST(OutputSize, AWavThatMayPassFourGigabytesBecomesRf64)
+{
+  struct Case
+  {
+    const char* name;
+    std::int64_t frames;
+    int channels;
+    int bits;
+    bool mayPass;
+  };
+  constexpr std::int64_t kLimit = (std::int64_t(1) << 32) - (std::int64_t(1) << 20);
+  const Case cases[] = {
+    // 50 minutes of stereo at 192 kHz in 32 bits: 4 608 000 000 bytes, the file that wrapped.
+    { "50 min, 192 kHz, 32-bit stereo", 50LL * 60 * 192000, 2, 32, true },
+    { "3 h, 44.1 kHz, 16-bit stereo", 3LL * 3600 * 44100, 2, 16, false },
+    { "last frame that fits, 16-bit stereo", kLimit / 4, 2, 16, false },
+    { "one frame more", kLimit / 4 + 1, 2, 16, true },
+    { "last frame that fits, 24-bit mono", kLimit / 3, 1, 20, false },
+    { "one frame more, 24-bit mono", kLimit / 3 + 1, 1, 24, true },
+    { "a length not known", -1, 2, 16, true },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MayPassFourGigabytes(c.frames, c.channels, ContainerBits(c.bits)), c.mayPass);
+    EXPECT_EQ(OutputMajorFormat("out.wav", c.frames, c.channels, c.bits), c.mayPass ? SF_FORMAT_RF64 : SF_FORMAT_WAV);
+    // The other formats are what their names say, whatever the length.
+    EXPECT_EQ(OutputMajorFormat("out.rf64", c.frames, c.channels, c.bits), SF_FORMAT_RF64);
+    EXPECT_EQ(OutputMajorFormat("out.W64", c.frames, c.channels, c.bits), SF_FORMAT_W64);
+    EXPECT_EQ(OutputMajorFormat("out.aiff", c.frames, c.channels, c.bits), SF_FORMAT_AIFF);
+  }
+}
+
+TEST_F(GridWriterTest, EachOutputFormatIsWrittenAsItsNameAndLengthSay)
+{
+  struct Case
+  {
+    const char* name;
+    std::int64_t expectedFrames; // as the writer is told
+    const char* magic;           // the file's first four bytes
+  };
+  const Case cases[] = {
+    { "small.wav", 4, "RIFF" },
+    { "small.rf64", 4, "RF64" },
+    { "small.w64", 4, "riff" },
+    // Begun as RF64 for a length not known, it ends as the plain RIFF file its size allows.
+    { "unknown.wav", -1, "RIFF" },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::unique_ptr<GridWriter> writer = GridWriter::Create(Path(c.name), 16, 2, 48000.0, c.expectedFrames, {}, error);
+    ASSERT_NE(writer, nullptr) << error;
+    const std::vector<double> left { 0.5, -0.5, 0.25, 0.0 };
+    const std::vector<double> right { -1.0, 0.125, 0.0, 1.0 / 32768 };
+    const double* const channels[] = { left.data(), right.data() };
+    ASSERT_TRUE(writer->Write(channels, 4, error)) << error;
+    ASSERT_TRUE(writer->Commit(error)) << error;
+    std::ifstream file(Path(c.name), std::ios::binary);
+    std::string magic(4, '\0');
+    file.read(magic.data(), 4);
+    EXPECT_EQ(magic, c.magic);
+    SF_INFO info {};
+    const std::vector<int> read = ReadInts(Path(c.name), info);
+    ASSERT_EQ(read.size(), 8u);
+    EXPECT_EQ(read[1] >> 16, -32768);
+    EXPECT_EQ(read[7] >> 16, 1);
+  }
+  EXPECT_EQ(FilesInFolder(), 4u);
+}
+
+TEST_F(GridWriterTest, AnAiffOutputThatMayPassFourGigabytesIsRefused)
+{
+  std::string error;
+  EXPECT_EQ(GridWriter::Create(Path("long.aiff"), 32, 2, 192000.0, 50LL * 60 * 192000, {}, error), nullptr);
+  EXPECT_EQ(error, "AIFF holds at most 4 GiB and " + Path("long.aiff") +
+                       " may be longer: write it as .wav, .rf64, .w64 or .flac");
+  EXPECT_EQ(FilesInFolder(), 0u);
 }
 
 TEST_F(GridWriterTest, FilesAreReadBlockByBlockAsMonoOrStereoOnly)

@@ -28,7 +28,9 @@ NoiseReport Measure(int frames, int bits, Noise noise)
       input[std::size_t(i)] = 0.3 * std::sin(0.001 * (start + i));
       output[std::size_t(i)] = input[std::size_t(i)] + noise(start + i);
     }
-    meter.Add(input.data(), output.data(), count);
+    const double* const in[] = { input.data() };
+    const double* const out[] = { output.data() };
+    meter.Add(in, out, count);
   }
   return meter.Report();
 }
@@ -74,13 +76,82 @@ TEST(NoiseReport, WhiteNoiseRisesThreeDecibelsPerOctaveAndAddsUp)
   EXPECT_NEAR(10.0 * std::log10(bandsTotal), report.rmsDbfs, 0.5);
 }
 
+// Two channels share one transform; each one's noise must still land in its own band.
+TEST(NoiseReport, EachOfTwoChannelsKeepsItsOwnBand)
+{
+  const int frames = 48000 * 2;
+  const double a = std::ldexp(1.0, -8); // a sine at 1 kHz on the left
+  const double b = std::ldexp(1.0, -6); // one at 4 kHz on the right
+  NoiseMeter meter(2, 48000.0, 16, frames);
+  const auto count = std::size_t(frames);
+  std::vector<double> silence(count, 0.0);
+  std::vector<double> left(count);
+  std::vector<double> right(count);
+  for (int i = 0; i < frames; ++i)
+  {
+    left[std::size_t(i)] = a * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0);
+    right[std::size_t(i)] = b * std::sin(2.0 * std::numbers::pi * 4000.0 * i / 48000.0);
+  }
+  const double* const input[] = { silence.data(), silence.data() };
+  const double* const output[] = { left.data(), right.data() };
+  meter.Add(input, output, frames);
+  const NoiseReport report = meter.Report();
+  ASSERT_TRUE(report.bandsMeasured);
+  // Mean squares over both channels: a²/2 and b²/2, each over two channels.
+  const auto dbfs = [](double meanSquare) { return 10.0 * std::log10(meanSquare / 0.5); };
+  EXPECT_NEAR(report.rmsDbfs, dbfs((a * a / 2 + b * b / 2) / 2), 0.01);
+  EXPECT_NEAR(report.bandDbfs[BandOf(1000.0)], dbfs(a * a / 4), 0.1);
+  EXPECT_NEAR(report.bandDbfs[BandOf(4000.0)], dbfs(b * b / 4), 0.1);
+  for (std::size_t band = 0; band < kOctaveCentresHz.size(); ++band)
+    if (band != BandOf(1000.0) && band != BandOf(4000.0))
+    {
+      EXPECT_LT(report.bandDbfs[band], dbfs(a * a / 4) - 60.0) << kOctaveCentresHz[band];
+    }
+}
+
+TEST(NoiseReport, TellsWhetherTheInputIsAlreadyOnTheTargetGrid)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<double> input;
+    int bits;
+    bool onGrid;
+  };
+  const Case cases[] = {
+    { "16-bit codes at 16 bits", { 3.0 / 32768, -32768.0 / 32768, 32767.0 / 32768 }, 16, true },
+    { "16-bit codes at 24 bits", { 3.0 / 32768, -1.0 / 32768 }, 24, true },
+    { "16-bit codes at 8 bits", { 3.0 / 32768, 256.0 / 32768 }, 8, false },
+    { "digital silence", { 0.0, 0.0 }, 16, true },
+    { "a fraction of a step", { 0.5 / 32768 }, 16, false },
+    { "a code, then NaN", { 1.0 / 32768, std::nan("") }, 16, false },
+    { "nothing at all", {}, 16, false },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    NoiseMeter meter(1, 48000.0, c.bits, std::int64_t(c.input.size()));
+    const double* const channels[] = { c.input.data() };
+    meter.Add(channels, channels, std::int64_t(c.input.size()));
+    EXPECT_EQ(meter.Report().inputOnGrid, c.onGrid);
+  }
+}
+
 TEST(NoiseReport, InputBeyondFullScaleIsClippedFirst)
 {
   NoiseMeter meter(2, 44100.0, 16, 2);
-  const double input[] = { 1.5, -2.0, 0.5, 0.25 };
-  const double output[] = { 1.0, -1.0, 0.5, 0.25 };
-  meter.Add(input, output, 2);
-  EXPECT_EQ(meter.Report().rms, 0.0);
+  const double left[] = { 1.5, 0.5 };
+  const double right[] = { -2.0, 0.25 };
+  const double* const input[] = { left, right };
+  meter.Add(input, input, 2);
+  const double leftOut[] = { 1.0, 0.5 };
+  const double rightOut[] = { -1.0, 0.25 };
+  const double* const output[] = { leftOut, rightOut };
+  NoiseMeter clipped(2, 44100.0, 16, 2);
+  clipped.Add(input, output, 2);
+  EXPECT_EQ(clipped.Report().rms, 0.0);
+  // Left as it came, the first frame's output differs from the clipped input by 0.5 and 1.0.
+  EXPECT_NEAR(meter.Report().rms, std::sqrt((0.25 + 1.0) / 4.0), 1e-12);
 }
 
 TEST(NoiseReport, ARunTooShortForTheSpectrumHasOnlyItsTotal)

@@ -158,12 +158,12 @@ TEST_F(RenderRoundTrip, FailuresSayWhyOnOneLineAndLeaveNoOutput)
     const char* messagePart;
   };
   const Case cases[] = {
-    { "--plugin " + Path("absent.clap") + " " + Path("out.wav"), "cannot load" },
+    { "--plugin " + Path("absent.clap") + " --demo " + Path("out.wav"), "cannot load" },
     { Plugin() + Path("three.wav") + " " + Path("out.wav"), "3 channels" },
     { Plugin() + Path("absent.wav") + " " + Path("out.wav"), "cannot read" },
     { Plugin() + Path("two.wav") + " " + Path("no/such/folder/out.wav"), "cannot write" },
-    { "--bits 99" + Plugin() + Path("out.wav"), "--bits must be" },
-    { "--bits 32" + Plugin() + Path("out.flac"), "FLAC holds at most 24 bits" },
+    { "--bits 99" + Plugin() + "--demo " + Path("out.wav"), "--bits must be" },
+    { "--bits 32" + Plugin() + "--demo " + Path("out.flac"), "FLAC holds at most 24 bits" },
     { Plugin() + Path("two.wav") + " " + Path("out.ogg"), "cannot tell the format" },
   };
   for (const Case& c : cases)
@@ -181,7 +181,7 @@ TEST_F(RenderRoundTrip, FailuresSayWhyOnOneLineAndLeaveNoOutput)
 
 TEST_F(RenderRoundTrip, TheDemoRendersWithItsReport)
 {
-  const RunResult run = RunRender(Plugin() + Path("demo.wav"));
+  const RunResult run = RunRender(Plugin() + "--demo " + Path("demo.wav"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   for (const char* part : { "frames            480000", "channels          2", "sample rate       48000 Hz",
                             "real time", "added noise", "LSB RMS", "noise by octave" })

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 #include <poll.h>
 
@@ -23,6 +25,55 @@ unsigned int Positive(int value) noexcept
   return unsigned(std::max(value, 1));
 }
 
+// The connections of host windows. Xlib's error handler is process-wide: while one is open,
+// errors on these are dropped (a request may still name a window another client destroyed),
+// every other connection's go to the handler that was installed before.
+struct Connections
+{
+  std::mutex mutex; // guards everything below
+  std::vector<Display*> displays;
+  XErrorHandler previous = nullptr;
+};
+
+Connections& Ours()
+{
+  static Connections connections;
+  return connections;
+}
+
+int OnError(Display* display, XErrorEvent* event)
+{
+  Connections& ours = Ours();
+  XErrorHandler previous = nullptr;
+  {
+    const std::lock_guard lock(ours.mutex);
+    if (std::find(ours.displays.begin(), ours.displays.end(), display) != ours.displays.end()) return 0;
+    previous = ours.previous;
+  }
+  return previous ? previous(display, event) : 0;
+}
+
+void Register(Display* display)
+{
+  Connections& ours = Ours();
+  const std::lock_guard lock(ours.mutex);
+  ours.displays.push_back(display);
+  if (ours.displays.size() == 1) ours.previous = XSetErrorHandler(OnError);
+}
+
+// After XCloseDisplay, so that errors of requests still queued are taken here.
+void Forget(Display* display)
+{
+  Connections& ours = Ours();
+  const std::lock_guard lock(ours.mutex);
+  std::erase(ours.displays, display);
+  if (!ours.displays.empty()) return;
+  // A handler installed after ours stays.
+  const XErrorHandler current = XSetErrorHandler(ours.previous);
+  if (current != OnError) XSetErrorHandler(current);
+  ours.previous = nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<HostWindow> HostWindow::Create(const char* displayName, int width, int height, std::string_view title,
@@ -34,6 +85,7 @@ std::unique_ptr<HostWindow> HostWindow::Create(const char* displayName, int widt
     error = std::string("cannot open the X display ") + (displayName ? displayName : "named by DISPLAY");
     return nullptr;
   }
+  Register(display);
   std::unique_ptr<HostWindow> host(new HostWindow(display, width, height));
   const int screen = DefaultScreen(display);
   host->window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, Positive(width), Positive(height), 0,
@@ -81,6 +133,7 @@ HostWindow::~HostWindow()
 {
   Destroy();
   XCloseDisplay(display);
+  Forget(display);
 }
 
 int HostWindow::Descriptor() const noexcept
@@ -99,6 +152,8 @@ void HostWindow::Resize(int newWidth, int newHeight)
 
 void HostWindow::Destroy()
 {
+  // Gone already when another client destroyed it.
+  DrainEvents();
   if (window == 0) return;
   XDestroyWindow(display, window);
   XSync(display, False);
@@ -120,6 +175,11 @@ void HostWindow::DrainEvents()
     if (event.type == ClientMessage && event.xclient.message_type == protocolsAtom &&
         static_cast<unsigned long>(event.xclient.data.l[0]) == deleteAtom)
       closeRequested = true;
+    if (event.type == DestroyNotify && window != 0 && event.xdestroywindow.window == window)
+    {
+      window = 0;
+      closeRequested = true;
+    }
   }
 }
 

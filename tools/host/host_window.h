@@ -1,6 +1,8 @@
 // A top-level X11 window of the test host, on a connection of its own, for the plug-in's
 // editor to embed in: mapped at creation, with the window manager's close protocol, resized as
-// the host grants the editor's requests, destroyable before the editor goes. Main thread.
+// the host grants the editor's requests, destroyable before the editor goes. A window another
+// client destroys counts as closed; the errors its later requests meet on this connection are
+// taken here, never by Xlib's default handler, which would end the process. Main thread.
 #pragma once
 
 #include <memory>
@@ -40,7 +42,8 @@ public:
   // Destroys the window now, as a host that closes its window before the editor; the server
   // has done it when this returns.
   void Destroy();
-  // Reads the connection's waiting events; true once the window manager asked to close.
+  // Reads the connection's waiting events; true once the window manager asked to close, or
+  // the window was destroyed from outside.
   [[nodiscard]] bool CloseRequested();
 
 private:

@@ -2,7 +2,6 @@
 
 #include <sndfile.h>
 
-#include <cstdio>
 #include <utility>
 
 namespace kit::live
@@ -11,28 +10,31 @@ namespace kit::live
 std::unique_ptr<LiveWavWriter> LiveWavWriter::Create(const std::string& path, int channels, double sampleRate,
                                                      std::string& error)
 {
+  std::unique_ptr<render::PendingFile> pending = render::PendingFile::Create(path, error);
+  if (!pending) return nullptr;
   SF_INFO info {};
   info.channels = channels;
   info.samplerate = int(sampleRate);
   info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  SNDFILE* file = sf_open(pending->TemporaryPath().c_str(), SFM_WRITE, &info);
   if (!file)
   {
     error = "cannot write " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
-  return std::unique_ptr<LiveWavWriter>(new LiveWavWriter(file, path));
+  return std::unique_ptr<LiveWavWriter>(new LiveWavWriter(file, std::move(pending), path));
 }
 
-LiveWavWriter::LiveWavWriter(SNDFILE* opened, std::string filePath)
+LiveWavWriter::LiveWavWriter(SNDFILE* opened, std::unique_ptr<render::PendingFile> made, std::string filePath)
     : file(opened)
+    , pending(std::move(made))
     , path(std::move(filePath))
 {
 }
 
 LiveWavWriter::~LiveWavWriter()
 {
-  if (file) sf_close(file);
+  Discard();
 }
 
 bool LiveWavWriter::Write(const double* interleaved, std::int64_t frames, std::string& error)
@@ -54,9 +56,15 @@ bool LiveWavWriter::Close(std::string& error)
   // The header's sizes are written on closing.
   const int closed = sf_close(file);
   file = nullptr;
-  if (closed == 0) return true;
-  error = "cannot complete " + path + ": " + sf_error_number(closed);
-  std::remove(path.c_str());
+  render::PendingFile* const files[] = { pending.get() };
+  if (closed != 0)
+    error = "cannot complete " + path + ": " + sf_error_number(closed);
+  else if (render::CommitTogether(files, error))
+  {
+    pending.reset();
+    return true;
+  }
+  pending.reset();
   return false;
 }
 
@@ -64,7 +72,7 @@ void LiveWavWriter::Discard()
 {
   if (file) sf_close(file);
   file = nullptr;
-  std::remove(path.c_str());
+  pending.reset();
 }
 
 } // namespace kit::live

@@ -1,7 +1,8 @@
 // ombrix-host: opens the Ombrix editor in a window of its own and plays a file, or the built-in
 // demo, through the plug-in in real time, looping, printing each parameter change the editor
-// makes. The first pass of the output may go to a WAV file. Closing the window, Ctrl-C or
-// SIGTERM ends it cleanly; any failure is one line and a non-zero exit.
+// makes. The first pass of the output may go to a WAV file, which appears only once that pass
+// is complete. Closing the window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly;
+// any failure, and a stop before the output is complete, is one line and a non-zero exit.
 #include "tools/host/main_loop.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/editor_window.h"
@@ -11,6 +12,7 @@
 #include "tools/ombrix-host/looping_feed.h"
 #include "tools/ombrix-host/param_text.h"
 #include "tools/ombrix-host/stop_signals.h"
+#include "tools/render/output_paths.h"
 #include "tools/render/render_session.h"
 
 #include <chrono>
@@ -131,7 +133,14 @@ int main(int argc, char** argv)
     std::fputs(HostUsage().c_str(), stdout);
     return 0;
   }
+  if (options.version)
+  {
+    std::printf("%s\n", HostVersion().c_str());
+    return 0;
+  }
   if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
+  if (!options.outputPath.empty() && !render::CheckOutputPath(options.inputPath, options.outputPath, error))
+    return Fail(error);
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return Fail("cannot open the X display; set DISPLAY");
 
@@ -174,8 +183,14 @@ int main(int argc, char** argv)
   if (!ok) error = "cannot start the audio thread";
 
   bool stop = false;
+  int stoppedBy = 0; // the stop signal's number
   host::MainLoop loop(run.session->Host(), &plugin);
-  loop.AddDescriptor(stopSignals.Descriptor(), [&] { stop = stopSignals.Take() || stop; });
+  loop.AddDescriptor(stopSignals.Descriptor(),
+                     [&]
+                     {
+                       if (const int signalNumber = stopSignals.Take(); signalNumber != 0) stoppedBy = signalNumber;
+                       stop = stop || stoppedBy != 0;
+                     });
   // Wakes the loop for the window's events; they are read after every pass, since Xlib may
   // have queued some already.
   loop.AddDescriptor(run.editor->Window().Descriptor(), [] {});
@@ -197,6 +212,12 @@ int main(int argc, char** argv)
   run.player->Stop();
   PrintParamChanges(*run.player, plugin);
   ok = ok && WriteOutput(*run.player, feed, recording, error);
-  if (recording.writer && ok) ok = recording.writer->Close(error);
-  return ok ? 0 : Fail(error, recording);
+  if (!ok) return Fail(error, recording);
+  if (recording.writer && !recording.writer->IsClosed())
+  {
+    // Only a whole first pass is the output asked for.
+    Fail("stopped before the first pass ended; " + recording.writer->Path() + " was not written", recording);
+    return stoppedBy != 0 ? 128 + stoppedBy : 1;
+  }
+  return 0;
 }

@@ -15,10 +15,12 @@ namespace
 // The handler's only way to the pipe; set before the handlers are installed.
 int signalPipe = -1;
 
-void OnStopSignal(int) noexcept
+constexpr int kStopSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+void OnStopSignal(int signalNumber) noexcept
 {
   const int savedErrno = errno;
-  const char byte = 1;
+  const auto byte = static_cast<unsigned char>(signalNumber);
   // A full pipe already holds a wake-up.
   (void)!::write(signalPipe, &byte, 1);
   errno = savedErrno;
@@ -44,10 +46,11 @@ StopSignals::StopSignals()
   readEnd = ends[0];
   writeEnd = ends[1];
   signalPipe = writeEnd;
-  if (!Handle(SIGINT, OnStopSignal) || !Handle(SIGTERM, OnStopSignal))
+  bool handled = true;
+  for (const int signalNumber : kStopSignals) handled = handled && Handle(signalNumber, OnStopSignal);
+  if (!handled)
   {
-    (void)Handle(SIGINT, SIG_DFL);
-    (void)Handle(SIGTERM, SIG_DFL);
+    for (const int signalNumber : kStopSignals) (void)Handle(signalNumber, SIG_DFL);
     ::close(readEnd);
     ::close(writeEnd);
     readEnd = writeEnd = -1;
@@ -58,19 +61,19 @@ StopSignals::StopSignals()
 StopSignals::~StopSignals()
 {
   if (!Valid()) return;
-  (void)Handle(SIGINT, SIG_DFL);
-  (void)Handle(SIGTERM, SIG_DFL);
+  for (const int signalNumber : kStopSignals) (void)Handle(signalNumber, SIG_DFL);
   signalPipe = -1;
   ::close(readEnd);
   ::close(writeEnd);
 }
 
-bool StopSignals::Take() noexcept
+int StopSignals::Take() noexcept
 {
-  bool came = false;
-  std::array<char, 64> bytes {};
-  while (::read(readEnd, bytes.data(), bytes.size()) > 0) came = true;
-  return came;
+  int last = 0;
+  std::array<unsigned char, 64> bytes {};
+  for (ssize_t count = 0; (count = ::read(readEnd, bytes.data(), bytes.size())) > 0;)
+    last = bytes[std::size_t(count - 1)];
+  return last;
 }
 
 } // namespace kit::live

@@ -1,5 +1,6 @@
-// Ctrl-C and a polite kill as an event of the main loop: SIGINT and SIGTERM write a byte to a
-// pipe whose reading end the loop watches. One instance per process; main thread.
+// Ctrl-C, a polite kill and a closed terminal as an event of the main loop: SIGINT, SIGTERM and
+// SIGHUP write their number to a pipe whose reading end the loop watches. One instance per
+// process; main thread.
 #pragma once
 
 namespace kit::live
@@ -18,8 +19,8 @@ public:
   [[nodiscard]] bool Valid() const noexcept { return readEnd >= 0; }
   // Readable once a signal has come.
   [[nodiscard]] int Descriptor() const noexcept { return readEnd; }
-  // Empties the pipe; whether a signal had come.
-  [[nodiscard]] bool Take() noexcept;
+  // Empties the pipe; the number of the last signal that came, 0 when none did.
+  [[nodiscard]] int Take() noexcept;
 
 private:
   int readEnd = -1;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
 
 namespace kit::render
 {
@@ -13,12 +15,83 @@ namespace kit::render
 namespace
 {
 
+// Bytes per frame of a file whose samples have a fixed width; 0 for any other.
+std::int64_t BytesPerFrame(const SF_INFO& info)
+{
+  int bytes = 0;
+  switch (info.format & SF_FORMAT_SUBMASK)
+  {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW:
+    bytes = 1;
+    break;
+  case SF_FORMAT_PCM_16:
+    bytes = 2;
+    break;
+  case SF_FORMAT_PCM_24:
+    bytes = 3;
+    break;
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+    bytes = 4;
+    break;
+  case SF_FORMAT_DOUBLE:
+    bytes = 8;
+    break;
+  default:
+    break;
+  }
+  return std::int64_t(bytes) * info.channels;
+}
+
+// The size the header gives the chunk with id; -1 when there is none.
+std::int64_t StatedChunkSize(SNDFILE* file, const char* id)
+{
+  SF_CHUNK_INFO wanted {};
+  std::strncpy(wanted.id, id, sizeof wanted.id - 1);
+  wanted.id_size = unsigned(std::strlen(id));
+  SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+  SF_CHUNK_INFO found {};
+  if (!chunk || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR) return -1;
+  return found.datalen;
+}
+
+// The frames the header promises: libsndfile counts a WAV or AIFF file's frames from what the
+// file holds, so those come from the sound data chunk's stated size. -1 when nothing is
+// promised, as for a stream, whose header often holds a placeholder.
+std::int64_t PromisedFrames(SNDFILE* file, const SF_INFO& info)
+{
+  if (!info.seekable) return -1;
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  const std::int64_t frameBytes = BytesPerFrame(info);
+  if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && frameBytes > 0)
+  {
+    const std::int64_t data = StatedChunkSize(file, "data");
+    return data >= 0 ? data / frameBytes : -1;
+  }
+  if (major == SF_FORMAT_AIFF && frameBytes > 0)
+  {
+    // The sound data chunk begins with an offset and a block size before the frames.
+    const std::int64_t data = StatedChunkSize(file, "SSND");
+    return data >= 8 ? (data - 8) / frameBytes : -1;
+  }
+  return info.frames > 0 && info.frames != SF_COUNT_MAX ? info.frames : -1;
+}
+
 class FileSource final : public AudioSource
 {
 public:
   FileSource(SNDFILE* opened, const SF_INFO& info)
       : AudioSource(info.channels, double(info.samplerate), info.frames)
       , file(opened)
+      , tags(ReadAudioTags(opened))
+      , promised(PromisedFrames(opened, info))
+      // A complete Ogg stream ends with a page marked as its end, from which libsndfile
+      // learns the length; a seekable file without one was cut short.
+      , endMarkMissing(info.seekable && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
+                       info.frames == SF_COUNT_MAX)
   {
     // Integer files arrive as fractions of full scale, float files as they are.
     sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
@@ -28,12 +101,36 @@ public:
   std::int64_t Read(double* interleaved, std::int64_t count) override
   {
     const sf_count_t read = sf_readf_double(file, interleaved, count);
-    if (read < count && sf_error(file) != SF_ERR_NO_ERROR) return -1;
+    if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
+    {
+      // The system failed the read: no output. A decoder that lost its way (a FLAC file cut
+      // short) ends the input where it stopped, which Shortfall says.
+      if (sf_error(file) == SF_ERR_SYSTEM) return -1;
+      decoderError = sf_strerror(file);
+    }
+    framesRead += read;
     return read;
+  }
+
+  const AudioTags& Tags() const override { return tags; }
+
+  std::string Shortfall() const override
+  {
+    if (endMarkMissing) return "no end-of-stream mark, " + std::to_string(framesRead) + " frames read";
+    if (promised >= 0 && framesRead < promised)
+      return std::to_string(promised) + " frames promised, " + std::to_string(framesRead) + " read" +
+             (decoderError.empty() ? "" : " (" + decoderError + ")");
+    if (!decoderError.empty()) return std::to_string(framesRead) + " frames read (" + decoderError + ")";
+    return {};
   }
 
 private:
   SNDFILE* file;
+  AudioTags tags;
+  std::int64_t promised;
+  bool endMarkMissing;
+  std::int64_t framesRead = 0;
+  std::string decoderError; // what stopped the decoder early, if anything did
 };
 
 class DemoSource final : public AudioSource

@@ -2,6 +2,8 @@
 // programme. Read a block at a time, so that files of any length fit in memory.
 #pragma once
 
+#include "tools/render/audio_tags.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,6 +28,12 @@ public:
   // be written); the frames read, 0 at the end, -1 on a read error.
   [[nodiscard]] virtual std::int64_t Read(double* interleaved, std::int64_t count) = 0;
 
+  // What the file says besides its samples; nothing for the demo.
+  [[nodiscard]] virtual const AudioTags& Tags() const { return noTags; }
+  // After the last Read: how the input fell short of what it promised, as "96000 frames
+  // promised, 47993 read"; empty when it did not or promised nothing.
+  [[nodiscard]] virtual std::string Shortfall() const { return {}; }
+
   [[nodiscard]] int Channels() const noexcept { return channels; }
   [[nodiscard]] double SampleRate() const noexcept { return sampleRate; }
   [[nodiscard]] std::int64_t Frames() const noexcept { return frames; }
@@ -34,10 +42,12 @@ private:
   int channels;
   double sampleRate;
   std::int64_t frames;
+  AudioTags noTags;
 };
 
-// A mono or stereo file in any format libsndfile reads, as full-scale doubles. Null with a
-// one-line reason when it cannot be read or has more than two channels.
+// A mono or stereo file in any format libsndfile reads, as full-scale doubles, with its tags.
+// "-" reads standard input. Null with a one-line reason when it cannot be read or has more
+// than two channels.
 [[nodiscard]] std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string& error);
 
 // About ten seconds of stereo at 48 kHz: a slowly decaying chord, a quiet passage around

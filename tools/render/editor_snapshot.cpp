@@ -6,12 +6,7 @@
 #include "tools/render/render_session.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 extern "C" const clap_plugin_entry clap_entry;
@@ -26,29 +21,6 @@ constexpr double kTimerSeconds = 0.020;   // the plug-in's main-thread timer
 constexpr double kDisplaySeconds = 0.015; // the editor's display tick
 
 } // namespace
-
-bool CheckSnapshotPath(const std::string& path, std::string& error)
-{
-  const std::filesystem::path file(path);
-  std::error_code code;
-  if (file.filename().empty() || std::filesystem::is_directory(file, code))
-  {
-    error = "the snapshot " + path + " names a folder, not a file";
-    return false;
-  }
-  // A file made and removed at once beside it proves the folder takes the picture.
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  std::string probe = (folder / ".ombrix-render-probe-XXXXXX").string();
-  const int descriptor = mkstemp(probe.data());
-  if (descriptor < 0)
-  {
-    error = "cannot write the snapshot into " + folder.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  close(descriptor);
-  unlink(probe.c_str());
-  return true;
-}
 
 bool RenderEditorSnapshot(const RenderOptions& options, AudioSource& source, int& widthPixels, int& heightPixels,
                           std::string& error)

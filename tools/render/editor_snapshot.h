@@ -11,10 +11,6 @@
 namespace kit::render
 {
 
-// False with a one-line reason when the picture cannot be written where it should go: found
-// before anything is rendered.
-[[nodiscard]] bool CheckSnapshotPath(const std::string& path, std::string& error);
-
 // Runs source up to options.snapshotAt (the middle when negative; the end when beyond it) and
 // writes the editor at options.snapshotScale as PNG to options.snapshotPath. False with a
 // one-line reason, and no file, when it fails. The picture's size in pixels comes back.

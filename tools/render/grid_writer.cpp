@@ -3,14 +3,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit::render
 {
@@ -18,8 +12,8 @@ namespace kit::render
 namespace
 {
 
-// The major format for the output's extension; 0 when unknown.
-int MajorFormat(const std::string& path)
+// The extension's format; 0 when unknown.
+int ExtensionFormat(const std::string& path)
 {
   const std::size_t dot = path.rfind('.');
   const std::size_t slash = path.rfind('/');
@@ -27,6 +21,8 @@ int MajorFormat(const std::string& path)
   std::string extension = path.substr(dot + 1);
   for (char& c : extension) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (extension == "wav") return SF_FORMAT_WAV;
+  if (extension == "rf64") return SF_FORMAT_RF64;
+  if (extension == "w64") return SF_FORMAT_W64;
   if (extension == "flac") return SF_FORMAT_FLAC;
   if (extension == "aif" || extension == "aiff") return SF_FORMAT_AIFF;
   return 0;
@@ -39,25 +35,57 @@ int Subtype(int containerBits)
   return SF_FORMAT_PCM_32;
 }
 
-// A fresh, empty file beside target, so that the rename stays on one file system.
-bool MakeTemporaryPath(const std::string& target, std::string& temporary)
+constexpr std::int64_t kChunkFrames = 16384;
+// A 32-bit size field counts at most 4 GiB - 1 bytes; the header and the tags (a broadcast
+// extension's coding history, a cart chunk's text, text tags) take their share of it.
+constexpr std::int64_t kFourGigabytes = std::int64_t(1) << 32;
+constexpr std::int64_t kHeaderAllowance = std::int64_t(1) << 20;
+
+// The grid's lowest and highest code for a sample, as the processor's maximum and minimum
+// give them: a NaN takes the lowest.
+double Kept(double code, double lowest, double highest)
 {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = folder + "/." + name + ".XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  // mkstemp makes the file private; the output gets the permissions of any new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  temporary = pattern;
-  return true;
+  const double floored = code > lowest ? code : lowest;
+  return floored < highest ? floored : highest;
 }
 
-constexpr std::int64_t kChunkFrames = 16384;
+// Codes of count samples into codes, left-aligned in 32 bits for libsndfile's integer
+// interface, which keeps the top bits the container holds: exact, with no rescaling and no
+// dither of its own. Counts clamped codes; false when a sample is off the grid.
+bool Encode(const double* samples, std::int64_t count, double scale, int shift, std::uint32_t* codes,
+            std::int64_t& clamped)
+{
+  // bits ≤ 32: every code of the grid fits an int32_t. The loop only gathers the bits of two
+  // differences, which are all zero for a sample on the grid and inside full scale, so that
+  // the compiler works on several samples at once; clamping, rare, is counted afterwards.
+  const double highest = scale - 1.0;
+  const double lowest = -scale;
+  std::uint64_t offGrid = 0;
+  std::uint64_t clamping = 0;
+  for (std::int64_t i = 0; i < count; ++i)
+  {
+    const double code = samples[i] * scale;
+    const double kept = Kept(code, lowest, highest);
+    const auto whole = std::int32_t(kept);
+    offGrid |= std::bit_cast<std::uint64_t>(double(whole) - kept);
+    clamping |= std::bit_cast<std::uint64_t>(code - kept);
+    codes[i] = std::uint32_t(whole) << shift;
+  }
+  for (std::int64_t i = 0; clamping != 0 && i < count; ++i)
+  {
+    const double code = samples[i] * scale;
+    // A NaN has no code at all.
+    if (std::isnan(code)) return false;
+    clamped += Kept(code, lowest, highest) != code ? 1 : 0;
+  }
+  return offGrid == 0;
+}
+
+// The scalar form of Encode's check: NaN, or a fraction inside full scale.
+bool OffGrid(double code, double scale)
+{
+  return code != code || (code >= -scale && code <= scale - 1.0 && code != std::floor(code));
+}
 
 } // namespace
 
@@ -70,10 +98,10 @@ int ContainerBits(int bits) noexcept
 
 bool CheckOutputFormat(const std::string& path, int bits, std::string& error)
 {
-  const int major = MajorFormat(path);
+  const int major = ExtensionFormat(path);
   if (major == 0)
   {
-    error = "cannot tell the format of " + path + ": use .wav, .flac, .aif or .aiff";
+    error = "cannot tell the format of " + path + ": use .wav, .rf64, .w64, .flac, .aif or .aiff";
     return false;
   }
   if (major == SF_FORMAT_FLAC && ContainerBits(bits) == 32)
@@ -84,76 +112,90 @@ bool CheckOutputFormat(const std::string& path, int bits, std::string& error)
   return true;
 }
 
+bool MayPassFourGigabytes(std::int64_t frames, int channels, int containerBits) noexcept
+{
+  if (frames < 0) return true;
+  const std::int64_t frameBytes = std::int64_t(channels) * (containerBits / 8);
+  if (frameBytes <= 0) return false;
+  return frames > (kFourGigabytes - kHeaderAllowance) / frameBytes;
+}
+
+int OutputMajorFormat(const std::string& path, std::int64_t frames, int channels, int bits) noexcept
+{
+  const int major = ExtensionFormat(path);
+  if (major == SF_FORMAT_WAV && MayPassFourGigabytes(frames, channels, ContainerBits(bits))) return SF_FORMAT_RF64;
+  return major;
+}
+
 std::unique_ptr<GridWriter> GridWriter::Create(const std::string& path, int bits, int channels, double sampleRate,
-                                               std::string& error)
+                                               std::int64_t frames, const AudioTags& tags, std::string& error)
 {
   if (!CheckOutputFormat(path, bits, error)) return nullptr;
-  std::string temporary;
-  if (!MakeTemporaryPath(path, temporary))
+  const int major = OutputMajorFormat(path, frames, channels, bits);
+  if (major == SF_FORMAT_AIFF && MayPassFourGigabytes(frames, channels, ContainerBits(bits)))
   {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    error = "AIFF holds at most 4 GiB and " + path + " may be longer: write it as .wav, .rf64, .w64 or .flac";
     return nullptr;
   }
+  std::unique_ptr<PendingFile> pending = PendingFile::Create(path, error);
+  if (!pending) return nullptr;
   SF_INFO info {};
   info.channels = channels;
   info.samplerate = int(std::lround(sampleRate));
-  info.format = MajorFormat(path) | Subtype(ContainerBits(bits));
-  SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
+  info.format = major | Subtype(ContainerBits(bits));
+  SNDFILE* file = sf_open(pending->TemporaryPath().c_str(), SFM_WRITE, &info);
   if (!file)
   {
     error = "cannot write " + path + ": " + sf_strerror(nullptr);
-    std::remove(temporary.c_str());
     return nullptr;
   }
-  return std::unique_ptr<GridWriter>(new GridWriter(file, path, temporary, bits, channels));
+  // An RF64 file that stays below 4 GiB after all is written as the plain WAV it can be.
+  if (major == SF_FORMAT_RF64 && ExtensionFormat(path) == SF_FORMAT_WAV)
+    sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  std::vector<std::string> leftOut = WriteAudioTags(file, tags);
+  return std::unique_ptr<GridWriter>(new GridWriter(file, std::move(pending), bits, channels, std::move(leftOut)));
 }
 
-GridWriter::GridWriter(SNDFILE* opened, std::string target, std::string temporaryPath, int depth, int channelCount)
+GridWriter::GridWriter(SNDFILE* opened, std::unique_ptr<PendingFile> made, int depth, int channelCount,
+                       std::vector<std::string> notCarried)
     : file(opened)
-    , path(std::move(target))
-    , temporary(std::move(temporaryPath))
+    , pending(std::move(made))
     , bits(depth)
     , channels(channelCount)
+    , tagsLeftOut(std::move(notCarried))
+    , codes(std::size_t(kChunkFrames * channelCount))
+    , lane(std::size_t(kChunkFrames))
 {
 }
 
 GridWriter::~GridWriter()
 {
   if (file) sf_close(file);
-  if (!committed) std::remove(temporary.c_str());
 }
 
-bool GridWriter::Write(const double* interleaved, std::int64_t frames, std::string& error)
+bool GridWriter::Write(const double* const* channelSamples, std::int64_t frames, std::string& error)
 {
   const double scale = std::ldexp(1.0, bits - 1);
-  const auto highest = std::int64_t(scale) - 1;
-  const auto lowest = -std::int64_t(scale);
-  std::vector<int> codes(std::size_t(std::min(frames, kChunkFrames) * channels));
   for (std::int64_t first = 0; first < frames; first += kChunkFrames)
   {
     const std::int64_t count = std::min(kChunkFrames, frames - first);
-    const double* samples = interleaved + first * channels;
-    for (std::size_t i = 0; i < std::size_t(count * channels); ++i)
+    for (int c = 0; c < channels; ++c)
     {
-      const double code = samples[i] * scale;
-      // Beyond 2^62 every double is whole (and clamps); below it, truncation shows a fraction.
-      const bool small = std::fabs(code) < 0x1p62;
-      const std::int64_t whole = small ? std::int64_t(code) : code > 0 ? highest : lowest;
-      if (small ? double(whole) != code : std::isnan(code))
+      const double* samples = channelSamples[c] + first;
+      if (!Encode(samples, count, scale, 32 - bits, lane.data(), clamped))
       {
+        std::int64_t offGrid = 0;
+        while (offGrid < count && !OffGrid(samples[offGrid] * scale, scale)) ++offGrid;
         error = "the plug-in returned a sample off the " + std::to_string(bits) + "-bit grid (frame " +
-                std::to_string(framesWritten + first + std::int64_t(i) / channels) + ")";
+                std::to_string(framesWritten + first + offGrid) + ")";
         return false;
       }
-      const std::int64_t kept = std::clamp(whole, lowest, highest);
-      if (kept != whole || !small) ++clamped;
-      // libsndfile's integer interface takes codes left-aligned in 32 bits and keeps the top
-      // bits the container holds: exact, with no rescaling and no dither of its own.
-      codes[i] = int(std::uint32_t(kept) << (32 - bits));
+      int* into = codes.data() + c;
+      for (std::int64_t i = 0; i < count; ++i) into[i * channels] = int(lane[std::size_t(i)]);
     }
     if (sf_writef_int(file, codes.data(), count) != count)
     {
-      error = "cannot write " + path + ": " + sf_strerror(file);
+      error = "cannot write " + pending->Target() + ": " + sf_strerror(file);
       return false;
     }
   }
@@ -161,22 +203,20 @@ bool GridWriter::Write(const double* interleaved, std::int64_t frames, std::stri
   return true;
 }
 
-bool GridWriter::Commit(std::string& error)
+bool GridWriter::Finish(std::string& error)
 {
+  if (!file) return true;
   const int closed = sf_close(file);
   file = nullptr;
-  if (closed != 0)
-  {
-    error = "cannot write " + path + ": " + sf_error_number(closed);
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-  {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  committed = true;
-  return true;
+  if (closed == 0) return true;
+  error = "cannot write " + pending->Target() + ": " + sf_error_number(closed);
+  return false;
+}
+
+bool GridWriter::Commit(std::string& error)
+{
+  PendingFile* const files[] = { pending.get() };
+  return Finish(error) && CommitTogether(files, error);
 }
 
 } // namespace kit::render

@@ -1,12 +1,16 @@
 // Writes the plug-in's grid values as exact integer codes: sample × 2^(bits-1), in a 16, 24
-// or 32-bit PCM container. The file is written beside the output under a temporary name and
-// renamed into place by Commit; until then an existing output stays as it was, and a writer
-// destroyed without Commit removes its temporary file.
+// or 32-bit PCM container, with the input's tags. The file is made as a PendingFile beside the
+// output and takes its place on Commit, or together with other files through Pending(); until
+// then an existing output stays as it was, and a writer that goes uncommitted leaves nothing.
 #pragma once
+
+#include "tools/render/audio_tags.h"
+#include "tools/render/pending_file.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -16,39 +20,57 @@ namespace kit::render
 // The container sample width for a target depth: 16 up to 16 bits, 24 up to 24, else 32.
 [[nodiscard]] int ContainerBits(int bits) noexcept;
 
-// Whether path names a format (.wav, .flac, .aif, .aiff) that holds bits-bit samples; false
-// with a one-line reason otherwise.
+// Whether path names a format (.wav, .rf64, .w64, .flac, .aif, .aiff) that holds bits-bit
+// samples; false with a one-line reason otherwise.
 [[nodiscard]] bool CheckOutputFormat(const std::string& path, int bits, std::string& error);
+
+// Whether a RIFF (WAV) or AIFF file of frames frames might pass the 4 GiB its 32-bit sizes can
+// state, header and tags included; a negative count (length unknown) might.
+[[nodiscard]] bool MayPassFourGigabytes(std::int64_t frames, int channels, int containerBits) noexcept;
+
+// libsndfile's major format for path at this length: .wav becomes RF64 (written as plain WAV
+// should it end small) when it may pass 4 GiB. 0 for an unknown extension.
+[[nodiscard]] int OutputMajorFormat(const std::string& path, std::int64_t frames, int channels, int bits) noexcept;
 
 class GridWriter
 {
 public:
-  // Null with a one-line reason when the format is unknown or the file cannot be made.
+  // frames: the expected length, negative when unknown. Null with a one-line reason when the
+  // format is unknown, an AIFF output may pass 4 GiB, or the file cannot be made.
   [[nodiscard]] static std::unique_ptr<GridWriter> Create(const std::string& path, int bits, int channels,
-                                                          double sampleRate, std::string& error);
+                                                          double sampleRate, std::int64_t frames, const AudioTags& tags,
+                                                          std::string& error);
   ~GridWriter();
   GridWriter(const GridWriter&) = delete;
   GridWriter& operator=(const GridWriter&) = delete;
 
-  // Appends frames of interleaved grid values. Codes beyond full scale are clamped and
-  // counted. False with a reason for a value off the grid or a write error.
-  [[nodiscard]] bool Write(const double* interleaved, std::int64_t frames, std::string& error);
-  // Closes the file and renames it into place; false with a reason when that fails.
+  // Appends frames of grid values, one array per channel. Codes beyond full scale are clamped
+  // and counted. False with a reason for a value off the grid or a write error.
+  [[nodiscard]] bool Write(const double* const* channelSamples, std::int64_t frames, std::string& error);
+  // Completes and closes the file, still under its temporary name; false with a reason.
+  [[nodiscard]] bool Finish(std::string& error);
+  // Finishes and puts the file in place; false with a reason.
   [[nodiscard]] bool Commit(std::string& error);
 
+  // The file to commit together with others, once finished.
+  [[nodiscard]] PendingFile& Pending() noexcept { return *pending; }
   [[nodiscard]] std::int64_t Clamped() const noexcept { return clamped; }
+  // The input's tags the output's format cannot hold ("title", "broadcast extension", ...).
+  [[nodiscard]] const std::vector<std::string>& TagsLeftOut() const noexcept { return tagsLeftOut; }
 
 private:
-  GridWriter(SNDFILE* file, std::string path, std::string temporary, int bits, int channels);
+  GridWriter(SNDFILE* file, std::unique_ptr<PendingFile> pending, int bits, int channels,
+             std::vector<std::string> tagsLeftOut);
 
   SNDFILE* file;
-  std::string path;
-  std::string temporary;
+  std::unique_ptr<PendingFile> pending;
   int bits;
   int channels;
+  std::vector<std::string> tagsLeftOut;
+  std::vector<int> codes;          // one chunk, interleaved
+  std::vector<std::uint32_t> lane; // one chunk of one channel
   std::int64_t framesWritten = 0;
   std::int64_t clamped = 0;
-  bool committed = false;
 };
 
 } // namespace kit::render

@@ -1,32 +1,46 @@
 // ombrix-render: dithers an audio file, or the built-in demo, through the Ombrix plug-in and
-// reports the noise it added. One clear line and a non-zero exit on any failure; the output
-// file appears only when the whole run succeeded.
-#include "tools/render/audio_source.h"
-#include "tools/render/editor_snapshot.h"
-#include "tools/render/grid_writer.h"
-#include "tools/render/noise_report.h"
-#include "tools/render/plugin_render.h"
+// reports the noise it added; with -o, several files at once into a folder. Nothing but the
+// outputs named is ever written, and each only when its whole run succeeded. One clear line
+// and a non-zero exit on any failure; warnings on stderr; progress on a terminal.
+#include "tools/render/interrupt_cleanup.h"
+#include "tools/render/output_paths.h"
+#include "tools/render/progress_line.h"
+#include "tools/render/render_job.h"
 #include "tools/render/render_options.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
 
 using namespace kit::render;
-using Clock = std::chrono::steady_clock;
 
+constexpr const char* kProgram = "ombrix-render";
+
+// Lines on stderr come whole, never mixed with the one a stop signal prints.
 int Fail(const std::string& message)
 {
-  std::fprintf(stderr, "ombrix-render: %s\n", message.c_str());
+  WithoutInterrupt([&] { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); });
   return 1;
+}
+
+void Warn(const std::vector<std::string>& warnings)
+{
+  WithoutInterrupt(
+      [&]
+      {
+        for (const std::string& warning : warnings) std::fprintf(stderr, "%s: WARN: %s\n", kProgram, warning.c_str());
+      });
 }
 
 // Beside this program, else the per-user CLAP folder.
@@ -43,43 +57,158 @@ std::string DefaultPluginPath()
   return std::string(home ? home : "") + "/.clap/Ombrix.clap";
 }
 
-void PrintReport(const RenderOptions& options, const AudioSource& source, double seconds, std::int64_t clamped,
-                 const NoiseReport& noise)
+std::string SettingsText(const RenderOptions& options)
 {
-  const double audioSeconds = source.SampleRate() > 0 ? double(source.Frames()) / source.SampleRate() : 0.0;
-  std::printf("ombrix-render: %s\n", options.outputPath.c_str());
-  std::printf("  frames            %lld (%.2f s)\n", static_cast<long long>(source.Frames()), audioSeconds);
-  std::printf("  channels          %d\n", source.Channels());
-  std::printf("  sample rate       %.0f Hz\n", source.SampleRate());
+  std::string text = std::to_string(options.bits) + " bits, power " + std::to_string(options.power) + ", dither " +
+                     (options.dither ? "on" : "off");
+  if (options.seed) text += ", seed " + std::to_string(*options.seed);
+  return text;
+}
+
+void PrintReport(const RenderOptions& options, const std::string& output, const JobOutcome& run)
+{
+  const NoiseReport& noise = run.noise;
+  const double audioSeconds = run.sampleRate > 0 ? double(run.frames) / run.sampleRate : 0.0;
+  std::printf("ombrix-render: %s\n", output.c_str());
+  std::printf("  frames            %lld (%.2f s)\n", static_cast<long long>(run.frames), audioSeconds);
+  std::printf("  channels          %d\n", run.channels);
+  std::printf("  sample rate       %.0f Hz\n", run.sampleRate);
   std::printf("  block size        %d frames\n", options.blockFrames);
-  std::printf("  settings          %d bits, power %d, dither %s\n", options.bits, options.power,
-              options.dither ? "on" : "off");
-  std::printf("  wall time         %.3f s (%.1f x real time)\n", seconds, seconds > 0 ? audioSeconds / seconds : 0.0);
-  std::printf("  clamped samples   %lld\n", static_cast<long long>(clamped));
+  std::printf("  settings          %s\n", SettingsText(options).c_str());
+  std::printf("  wall time         %.3f s (%.1f x real time)\n", run.seconds,
+              run.seconds > 0 ? audioSeconds / run.seconds : 0.0);
+  std::printf("  clamped samples   %lld\n", static_cast<long long>(run.clamped));
   std::printf("  non-finite input  %lld samples\n", static_cast<long long>(noise.nonFiniteInputs));
   std::printf("  added noise       %.2f dBFS RMS, %.3f LSB RMS\n", noise.rmsDbfs, noise.rmsLsb);
   if (!noise.bandsMeasured)
-  {
     std::printf("  noise by octave   (the input is too short to measure)\n");
-    return;
-  }
-  std::printf("  noise by octave  ");
-  for (std::size_t b = 0; b < kOctaveCentresHz.size(); ++b)
+  else
   {
-    const double hz = kOctaveCentresHz[b];
-    if (hz * std::numbers::sqrt2 > source.SampleRate() / 2) break;
-    if (hz < 1000)
-      std::printf(" %.0f Hz %.1f", hz, noise.bandDbfs[b]);
-    else
-      std::printf(" %.0fk %.1f", hz / 1000, noise.bandDbfs[b]);
+    std::printf("  noise by octave  ");
+    for (std::size_t b = 0; b < kOctaveCentresHz.size(); ++b)
+    {
+      const double hz = kOctaveCentresHz[b];
+      if (hz * std::numbers::sqrt2 > run.sampleRate / 2) break;
+      if (hz < 1000)
+        std::printf(" %.0f Hz %.1f", hz, noise.bandDbfs[b]);
+      else
+        std::printf(" %.0fk %.1f", hz / 1000, noise.bandDbfs[b]);
+    }
+    std::printf(" dBFS\n");
   }
-  std::printf(" dBFS\n");
+  if (!options.snapshotPath.empty())
+    std::printf("  editor snapshot   %s (%d x %d pixels)\n", options.snapshotPath.c_str(), run.snapshotWidth,
+                run.snapshotHeight);
+}
+
+int RenderOne(const RenderOptions& options)
+{
+  ProgressLine line(kProgram, ProgressWanted(options.quiet));
+  std::string currentPass;
+  const PassProgress progress = [&](const std::string& pass, std::int64_t done, std::int64_t total, double rate)
+  {
+    if (pass != currentPass)
+    {
+      currentPass = pass;
+      line.StartPass();
+    }
+    if (line.Due()) line.Show(PassText(pass, done, total, rate, line.Elapsed()));
+  };
+  const std::string input = options.demo ? std::string() : options.inputs[0];
+  const JobOutcome run = RenderJob(options, input, options.outputPath, progress);
+  line.Erase();
+  if (!run.written) return Fail(run.failure);
+  Warn(run.warnings);
+  if (!options.quiet) PrintReport(options, options.outputPath, run);
+  return 0;
+}
+
+// Several inputs into a folder, one file per processor at a time; each file's report line as
+// it is done, a summary at the end, and exit status 1 when any failed.
+int RenderBatch(const RenderOptions& options)
+{
+  std::vector<std::string> outputs;
+  for (const std::string& input : options.inputs)
+    outputs.push_back(OutputInFolder(options.outputFolder, input, options.bits));
+  std::string error;
+  if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, error)) return Fail(error);
+
+  const std::size_t count = options.inputs.size();
+  const std::size_t wanted =
+      options.jobs > 0 ? std::size_t(options.jobs) : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  const std::size_t jobs = std::min(wanted, count);
+  const auto started = std::chrono::steady_clock::now();
+  ProgressLine line(kProgram, ProgressWanted(options.quiet));
+  std::mutex said; // guards the lines below and the counts
+  std::size_t written = 0;
+  std::size_t failed = 0;
+  std::atomic<std::size_t> next { 0 };
+  std::atomic<std::int64_t> millisecondsOfAudio { 0 };
+  const auto show = [&]
+  {
+    if (!line.Due()) return;
+    const double audio = double(millisecondsOfAudio.load(std::memory_order_relaxed)) / 1000.0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu of %zu files done, %s of audio, %.0fx", written + failed, count,
+                  ClockText(audio).c_str(), audio / std::max(line.Elapsed(), 1e-3));
+    line.Show(text);
+  };
+  const auto work = [&]
+  {
+    for (std::size_t i = next++; i < count; i = next++)
+    {
+      std::int64_t counted = 0;
+      const PassProgress progress = [&](const std::string& pass, std::int64_t done, std::int64_t, double rate)
+      {
+        if (pass != "audio" || rate <= 0) return;
+        const auto milliseconds = std::int64_t(double(done) * 1000.0 / rate);
+        millisecondsOfAudio += milliseconds - counted;
+        counted = milliseconds;
+        const std::lock_guard lock(said);
+        show();
+      };
+      const JobOutcome run = RenderJob(options, options.inputs[i], outputs[i], progress);
+      const std::lock_guard lock(said);
+      line.Erase();
+      if (!run.written)
+      {
+        ++failed;
+        Fail(run.failure);
+        continue;
+      }
+      ++written;
+      Warn(run.warnings);
+      if (!options.quiet)
+        std::printf("ombrix-render: %s -> %s: %.2f s, %s, added noise %.2f dBFS RMS (%.3f LSB), %lld clamped\n",
+                    options.inputs[i].c_str(), outputs[i].c_str(), double(run.frames) / run.sampleRate,
+                    SettingsText(options).c_str(), run.noise.rmsDbfs, run.noise.rmsLsb,
+                    static_cast<long long>(run.clamped));
+      std::fflush(stdout);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t j = 1; j < jobs; ++j) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  line.Erase();
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (failed > 0)
+  {
+    std::fprintf(stderr, "%s: %zu of %zu files written, %zu failed (%.1f s)\n", kProgram, written, count, failed,
+                 seconds);
+    return 1;
+  }
+  if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
+  return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+  // Before any other thread: the signals go to the thread that cleans up.
+  StartInterruptCleanup(kProgram);
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, options, error)) return Fail(error);
@@ -88,50 +217,11 @@ int main(int argc, char** argv)
     std::fputs(RenderUsage().c_str(), stdout);
     return 0;
   }
-  if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
-  if (!CheckOutputFormat(options.outputPath, options.bits, error)) return Fail(error);
-  if (!options.snapshotPath.empty() && !CheckSnapshotPath(options.snapshotPath, error)) return Fail(error);
-
-  std::unique_ptr<AudioSource> source =
-      options.inputPath.empty() ? DemoProgramme() : OpenAudioFile(options.inputPath, error);
-  if (!source) return Fail(error);
-  std::unique_ptr<GridWriter> writer =
-      GridWriter::Create(options.outputPath, options.bits, source->Channels(), source->SampleRate(), error);
-  if (!writer) return Fail(error);
-  NoiseMeter meter(source->Channels(), source->SampleRate(), options.bits, source->Frames());
-
-  const Clock::time_point started = Clock::now();
-  const bool showProgress = isatty(STDERR_FILENO) != 0;
-  Clock::time_point lastShown = started;
-  std::int64_t done = 0;
-  const BlockSink sink = [&](const double* input, const double* output, std::int64_t frames, std::string& reason)
+  if (options.version)
   {
-    if (!writer->Write(output, frames, reason)) return false;
-    meter.Add(input, output, frames);
-    done += frames;
-    const Clock::time_point now = Clock::now();
-    if (showProgress && now - started >= std::chrono::seconds(1) && now - lastShown >= std::chrono::milliseconds(250))
-    {
-      lastShown = now;
-      std::fprintf(stderr, "\rombrix-render: %3.0f%%",
-                   100.0 * double(done) / double(std::max<std::int64_t>(source->Frames(), 1)));
-    }
-    return true;
-  };
-
-  const bool rendered = RenderThroughPlugin(options.pluginPath, options, *source, sink, error);
-  if (showProgress && Clock::now() - started >= std::chrono::seconds(1)) std::fputs("\r                    \r", stderr);
-  if (!rendered || !writer->Commit(error)) return Fail(error);
-  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  PrintReport(options, *source, seconds, writer->Clamped(), meter.Report());
-  if (options.snapshotPath.empty()) return 0;
-
-  // The editor sees the same programme again, from its start, in an instance of its own.
-  std::unique_ptr<AudioSource> again =
-      options.inputPath.empty() ? DemoProgramme() : OpenAudioFile(options.inputPath, error);
-  int widthPixels = 0;
-  int heightPixels = 0;
-  if (!again || !RenderEditorSnapshot(options, *again, widthPixels, heightPixels, error)) return Fail(error);
-  std::printf("  editor snapshot   %s (%d x %d pixels)\n", options.snapshotPath.c_str(), widthPixels, heightPixels);
-  return 0;
+    std::printf("%s\n", RenderVersion().c_str());
+    return 0;
+  }
+  if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
+  return options.outputFolder.empty() ? RenderOne(options) : RenderBatch(options);
 }

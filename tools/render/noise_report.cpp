@@ -1,7 +1,10 @@
 #include "tools/render/noise_report.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace kit::render
@@ -21,9 +24,10 @@ double Dbfs(double meanSquare)
   return meanSquare > 0.0 ? 10.0 * std::log10(meanSquare / kSineMeanSquare) : -300.0;
 }
 
-// In-place radix-2 transform of re + i·im; size is a power of two and cosine holds
-// cos(2πk/size) for k < size. Plain arithmetic: std::complex's product checks for infinities.
-void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<double>& cosine)
+// In-place radix-2 transform of re + i·im; size is a power of two and the twiddles hold
+// e^(-2πik/size) for k < size/2. Plain arithmetic: std::complex's product checks for infinities.
+void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<double>& twiddleRe,
+         const std::vector<double>& twiddleIm)
 {
   const std::size_t n = re.size();
   for (std::size_t i = 1, j = 0; i < n; ++i)
@@ -44,9 +48,8 @@ void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<dou
     for (std::size_t start = 0; start < n; start += length)
       for (std::size_t k = 0; k < half; ++k)
       {
-        // e^(-2πik/length): the sine is the cosine a quarter turn on.
-        const double wr = cosine[k * stride];
-        const double wi = -cosine[(k * stride + 3 * n / 4) % n];
+        const double wr = twiddleRe[k * stride];
+        const double wi = twiddleIm[k * stride];
         const std::size_t a = start + k;
         const std::size_t b = a + half;
         const double br = re[b] * wr - im[b] * wi;
@@ -67,13 +70,19 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
     , bits(depth)
     , recent(std::size_t(channels), std::vector<double>(kFftSize, 0.0))
     , window(kFftSize)
-    , cosine(kFftSize)
+    , twiddleRe(kFftSize / 2)
+    , twiddleIm(kFftSize / 2)
+    , re(kFftSize)
+    , im(kFftSize)
     , power(kFftSize / 2 + 1, 0.0)
 {
   for (std::size_t i = 0; i < kFftSize; ++i)
-  {
     window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kFftSize));
-    cosine[i] = std::cos(2.0 * std::numbers::pi * double(i) / double(kFftSize));
+  for (std::size_t k = 0; k < kFftSize / 2; ++k)
+  {
+    const double angle = -2.0 * std::numbers::pi * double(k) / double(kFftSize);
+    twiddleRe[k] = std::cos(angle);
+    twiddleIm[k] = std::sin(angle);
   }
   const auto size = std::int64_t(kFftSize);
   if (totalFrames < size) return;
@@ -86,9 +95,10 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
   }
 }
 
-void NoiseMeter::Add(const double* input, const double* output, std::int64_t frames)
+void NoiseMeter::Add(const double* const* input, const double* const* output, std::int64_t frames)
 {
   const auto size = std::int64_t(kFftSize);
+  const double scale = std::ldexp(1.0, bits - 1);
   for (std::int64_t done = 0; done < frames;)
   {
     // A run that neither wraps the ring nor passes the end of the next segment.
@@ -99,21 +109,29 @@ void NoiseMeter::Add(const double* input, const double* output, std::int64_t fra
     for (int c = 0; c < channels; ++c)
     {
       double* history = recent[std::size_t(c)].data() + slot;
-      const double* in = input + done * channels + c;
-      const double* out = output + done * channels + c;
+      const double* in = input[c] + done;
+      const double* out = output[c] + done;
       double sum = 0.0;
+      std::int64_t nonFinite = 0;
       for (std::int64_t i = 0; i < run; ++i)
       {
         // What the plug-in added: the output against the input it could represent. A NaN or
         // infinite input has no such value; it is counted instead of poisoning the sums.
-        const double sample = in[i * channels];
+        const double sample = in[i];
         const bool finite = std::isfinite(sample);
-        if (!finite) ++nonFiniteInputs;
-        const double difference = finite ? out[i * channels] - std::clamp(sample, -1.0, 1.0) : 0.0;
+        nonFinite += finite ? 0 : 1;
+        const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
         sum += difference * difference;
         history[i] = difference;
       }
       sumSquares += sum;
+      nonFiniteInputs += nonFinite;
+      // Checked only while every sample so far was a code: most inputs fail at the first.
+      for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
+      {
+        const double code = in[i] * scale;
+        inputOnGrid = std::isfinite(code) && std::floor(code) == code;
+      }
     }
     framesSeen += run;
     done += run;
@@ -127,17 +145,37 @@ void NoiseMeter::Add(const double* input, const double* output, std::int64_t fra
 
 void NoiseMeter::AnalyseSegment()
 {
-  std::vector<double> re(kFftSize);
-  std::vector<double> im(kFftSize, 0.0);
   // The ring's oldest frame sits where the next one will go.
   const auto oldest = std::size_t(framesSeen % std::int64_t(kFftSize));
-  for (const std::vector<double>& history : recent)
+  const auto windowed = [&](const std::vector<double>& history, std::vector<double>& into)
   {
-    for (std::size_t i = 0; i < kFftSize; ++i) re[i] = history[(oldest + i) % kFftSize] * window[i];
-    std::fill(im.begin(), im.end(), 0.0);
-    Fft(re, im, cosine);
-    for (std::size_t k = 0; k < power.size(); ++k) power[k] += re[k] * re[k] + im[k] * im[k];
-    ++segments;
+    const std::size_t tail = kFftSize - oldest;
+    for (std::size_t i = 0; i < tail; ++i) into[i] = history[oldest + i] * window[i];
+    for (std::size_t i = tail; i < kFftSize; ++i) into[i] = history[i - tail] * window[i];
+  };
+  // Two channels share one transform as its real and imaginary parts: with Z = X + iY for real
+  // X and Y, |X[k]|² + |Y[k]|² = (|Z[k]|² + |Z[n-k]|²) / 2.
+  for (std::size_t c = 0; c < recent.size(); c += 2)
+  {
+    windowed(recent[c], re);
+    if (c + 1 < recent.size())
+      windowed(recent[c + 1], im);
+    else
+      std::fill(im.begin(), im.end(), 0.0);
+    Fft(re, im, twiddleRe, twiddleIm);
+    const bool paired = c + 1 < recent.size();
+    for (std::size_t k = 0; k < power.size(); ++k)
+    {
+      const double here = re[k] * re[k] + im[k] * im[k];
+      if (!paired)
+      {
+        power[k] += here;
+        continue;
+      }
+      const std::size_t mirror = (kFftSize - k) % kFftSize;
+      power[k] += 0.5 * (here + re[mirror] * re[mirror] + im[mirror] * im[mirror]);
+    }
+    segments += paired ? 2 : 1;
   }
 }
 
@@ -150,6 +188,7 @@ NoiseReport NoiseMeter::Report() const
   report.rmsDbfs = Dbfs(meanSquare);
   report.rmsLsb = report.rms * std::ldexp(1.0, bits - 1);
   report.nonFiniteInputs = nonFiniteInputs;
+  report.inputOnGrid = inputOnGrid && framesSeen > 0;
 
   report.bandsMeasured = segments > 0;
   // Welch: each band's share of the mean square is its bins' share of the averaged spectrum,

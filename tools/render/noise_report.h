@@ -1,5 +1,6 @@
 // What ombrix-render says about a run: the added noise (output minus the clipped input) as a
-// whole and in octave bands, so that the shaping can be read off. Fed block by block.
+// whole and in octave bands, so that the shaping can be read off, and whether the input was
+// already on the target grid. Fed block by block, one array per channel.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ struct NoiseReport
   bool bandsMeasured = false;                              // false for runs shorter than one spectrum frame
   std::array<double, kOctaveCentresHz.size()> bandDbfs {}; // octave bands, same reference
   std::int64_t nonFiniteInputs = 0;                        // NaN or infinite input samples, left out of the noise
+  bool inputOnGrid = false; // every input sample already a code of the target grid (and some came)
 };
 
 class NoiseMeter
@@ -29,8 +31,8 @@ public:
   // spread over all of it.
   NoiseMeter(int channels, double sampleRate, int bits, std::int64_t totalFrames);
 
-  // Interleaved input and output of the same frames.
-  void Add(const double* input, const double* output, std::int64_t frames);
+  // The input and output of the same frames, one array per channel.
+  void Add(const double* const* input, const double* const* output, std::int64_t frames);
   [[nodiscard]] NoiseReport Report() const;
 
 private:
@@ -42,13 +44,17 @@ private:
   double sumSquares = 0.0;
   std::int64_t nonFiniteInputs = 0;
   std::int64_t framesSeen = 0;
+  bool inputOnGrid = true;
   // The spectrum: half-overlapped Hann frames, at most a fixed number per channel, spread
   // evenly; each is analysed when its last frame arrives.
   std::vector<std::int64_t> segmentEnds; // ascending
   std::size_t nextSegment = 0;
   std::vector<std::vector<double>> recent; // per channel, the last frames, as a ring
   std::vector<double> window;
-  std::vector<double> cosine;
+  std::vector<double> twiddleRe; // e^(-2πik/size), k < size/2
+  std::vector<double> twiddleIm;
+  std::vector<double> re; // the transform's work space
+  std::vector<double> im;
   std::vector<double> power;
   std::size_t segments = 0;
 };

@@ -4,10 +4,183 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kit::render
 {
+
+namespace
+{
+
+// Stretches in flight between the two threads: enough that the plug-in's thread finds work of
+// its own while the other thread is kept from running in the middle of a read or a write.
+constexpr std::int64_t kStretches = 8;
+// Frames per stretch: enough that handing one over costs nothing against its work, few enough
+// that the stretches in flight take about 1.5 MB for stereo.
+constexpr std::int64_t kStretchFrames = 8192;
+
+// Frames of the input with the plug-in's output for them, one array per channel.
+struct Stretch
+{
+  Stretch(int channels, std::int64_t capacity)
+      : interleaved(std::size_t(capacity) * std::size_t(channels))
+      , input(std::size_t(channels), std::vector<double>(std::size_t(capacity)))
+      , output(std::size_t(channels), std::vector<double>(std::size_t(capacity)))
+  {
+    for (int c = 0; c < channels; ++c)
+    {
+      inputs.push_back(input[std::size_t(c)].data());
+      outputs.push_back(output[std::size_t(c)].data());
+    }
+  }
+
+  std::vector<double> interleaved; // as read
+  std::vector<std::vector<double>> input;
+  std::vector<std::vector<double>> output;
+  std::vector<double*> inputs;
+  std::vector<double*> outputs;
+  std::int64_t frames = 0;
+};
+
+// The hand-over between the thread that hosts the plug-in and the one that reads and writes:
+// stretch n goes through reading, dithering and sinking in turn, in stretch n % kStretches.
+// Reading and sinking each go in order, one thread at a time, on whichever thread is free;
+// dithering only on the plug-in's thread.
+class Pipeline
+{
+public:
+  // Dithers one stretch on the plug-in's thread; false with a reason stops the run.
+  using Dither = std::function<bool(Stretch& stretch, std::string& error)>;
+
+  Pipeline(AudioSource& audio, const BlockSink& take, std::int64_t capacity)
+      : source(audio)
+      , sink(take)
+  {
+    for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
+  }
+
+  // Runs on each thread until every stretch is sunk or the run stopped; dither is null on the
+  // second thread.
+  void Work(const Dither* dither)
+  {
+    std::unique_lock lock(mutex);
+    for (;;)
+    {
+      changed.wait(lock, [&] { return stopped || Done() || (dither && dithered < read) || CanRead() || CanSink(); });
+      if (stopped || Done()) return;
+      // The plug-in's thread dithers whatever is read; otherwise a thread reads ahead while the
+      // plug-in has little left, and sinks what is dithered.
+      const Task task = dither && dithered < read                          ? Task::kDither
+                        : CanRead() && (!CanSink() || read - dithered < 2) ? Task::kRead
+                                                                           : Task::kSink;
+      const std::int64_t index = task == Task::kRead ? read : task == Task::kDither ? dithered : sunk;
+      Stretch& stretch = stretches[std::size_t(index % kStretches)];
+      if (task == Task::kRead) reading = true;
+      if (task == Task::kSink) sinking = true;
+      lock.unlock();
+      std::string reason;
+      bool ok = true;
+      if (task == Task::kRead)
+        ok = Fill(stretch, reason);
+      else if (task == Task::kDither)
+        ok = (*dither)(stretch, reason);
+      else
+        ok = sink(stretch.inputs.data(), stretch.outputs.data(), stretch.frames, reason);
+      lock.lock();
+      if (!ok) Stop(reason);
+      if (task == Task::kRead)
+      {
+        reading = false;
+        read += ok && stretch.frames > 0 ? 1 : 0;
+        ended = ended || stretch.frames < std::int64_t(stretch.input[0].size());
+      }
+      else if (task == Task::kSink)
+      {
+        sinking = false;
+        sunk += ok ? 1 : 0;
+      }
+      else
+        dithered += ok ? 1 : 0;
+      changed.notify_all();
+    }
+  }
+
+  // Either thread: ends the run with reason, the first one given standing.
+  [[nodiscard]] bool Stopped(std::string& reason)
+  {
+    const std::lock_guard lock(mutex);
+    if (stopped) reason = failure;
+    return stopped;
+  }
+
+private:
+  enum class Task
+  {
+    kRead,
+    kDither,
+    kSink
+  };
+
+  [[nodiscard]] bool CanRead() const { return !ended && !reading && read < sunk + kStretches; }
+  [[nodiscard]] bool CanSink() const { return !sinking && sunk < dithered; }
+  [[nodiscard]] bool Done() const { return ended && sunk == read && !sinking; }
+  // Under the lock.
+  void Stop(const std::string& reason)
+  {
+    if (!stopped) failure = reason;
+    stopped = true;
+  }
+
+  // Reads until the stretch is full or the input ends, so that the plug-in's blocks fall on
+  // the same frames however the input arrives.
+  bool Fill(Stretch& stretch, std::string& reason)
+  {
+    const int channels = source.Channels();
+    const auto capacity = std::int64_t(stretch.input[0].size());
+    std::int64_t frames = 0;
+    while (frames < capacity)
+    {
+      const std::int64_t count = source.Read(stretch.interleaved.data() + frames * channels, capacity - frames);
+      if (count < 0)
+      {
+        reason = "cannot read the input after frame " + std::to_string(framesRead + frames);
+        return false;
+      }
+      if (count == 0) break;
+      frames += count;
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+      double* into = stretch.inputs[std::size_t(c)];
+      const double* from = stretch.interleaved.data() + c;
+      for (std::int64_t f = 0; f < frames; ++f) into[f] = from[f * channels];
+    }
+    stretch.frames = frames;
+    framesRead += frames;
+    return true;
+  }
+
+  AudioSource& source;
+  const BlockSink& sink;
+  std::vector<Stretch> stretches;
+  std::int64_t framesRead = 0; // touched only by the thread that reads
+
+  std::mutex mutex; // guards everything below
+  std::condition_variable changed;
+  std::int64_t read = 0;     // stretches read
+  std::int64_t dithered = 0; // stretches the plug-in has done
+  std::int64_t sunk = 0;     // stretches the sink has taken
+  bool reading = false;      // a thread is reading the next stretch
+  bool sinking = false;      // a thread is sinking the next stretch
+  bool ended = false;        // the input has no more frames
+  bool stopped = false;
+  std::string failure;
+};
+
+} // namespace
 
 bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& options, AudioSource& source,
                          const BlockSink& sink, std::string& error)
@@ -17,33 +190,41 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
   if (!session) return false;
 
   const auto block = std::int64_t(options.blockFrames);
-  const auto samples = std::size_t(block) * std::size_t(source.Channels());
-  std::vector<double> input(samples);
-  std::vector<double> output(samples);
+  // Whole blocks per stretch, so that every block but the last is full.
+  const std::int64_t capacity = block * std::max<std::int64_t>(1, kStretchFrames / block);
+  Pipeline pipeline(source, sink, capacity);
+
   // The main thread's idle about every 20 ms of audio, as a host's timer would come.
   const auto idleEvery = std::max<std::int64_t>(1, std::llround(source.SampleRate() * 0.02));
   std::int64_t sinceIdle = 0;
   std::int64_t done = 0;
-  for (;;)
+  std::vector<double*> in(std::size_t(source.Channels()));
+  std::vector<double*> out(std::size_t(source.Channels()));
+  const Pipeline::Dither dither = [&](Stretch& stretch, std::string& reason)
   {
-    const std::int64_t count = source.Read(input.data(), block);
-    if (count < 0)
+    for (std::int64_t first = 0; first < stretch.frames; first += block)
     {
-      error = "cannot read the input after frame " + std::to_string(done);
-      return false;
+      const std::int64_t count = std::min(block, stretch.frames - first);
+      for (std::size_t c = 0; c < in.size(); ++c)
+      {
+        in[c] = stretch.inputs[c] + first;
+        out[c] = stretch.outputs[c] + first;
+      }
+      if (!session->ProcessChannels(in.data(), out.data(), count, done, reason)) return false;
+      done += count;
+      sinceIdle += count;
+      if (sinceIdle >= idleEvery)
+      {
+        session->Idle();
+        sinceIdle = 0;
+      }
     }
-    if (count == 0) break;
-    if (!session->Process(input.data(), output.data(), count, done, error)) return false;
-    if (!sink(input.data(), output.data(), count, error)) return false;
-    done += count;
-    sinceIdle += count;
-    if (sinceIdle >= idleEvery)
-    {
-      session->Idle();
-      sinceIdle = 0;
-    }
-  }
-  return true;
+    return true;
+  };
+  std::thread second([&pipeline] { pipeline.Work(nullptr); });
+  pipeline.Work(&dither);
+  second.join();
+  return !pipeline.Stopped(error);
 }
 
 } // namespace kit::render

@@ -1,5 +1,8 @@
 // Runs audio through the real plug-in as a host would: settings flushed before activation,
-// 64-bit blocks on a processing plug-in, main-thread idle between blocks.
+// 64-bit blocks on a processing plug-in, main-thread idle between blocks. Two threads share the
+// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in and
+// dithers, a second one reads the source ahead and hands what was dithered to the sink; when
+// the plug-in waits for input, the calling thread reads or sinks itself.
 #pragma once
 
 #include "tools/render/audio_source.h"
@@ -11,14 +14,14 @@
 namespace kit::render
 {
 
-// Takes each rendered block: interleaved input and output of frames frames. False with a
-// reason stops the run.
-using BlockSink =
-    std::function<bool(const double* input, const double* output, std::int64_t frames, std::string& error)>;
+// Takes each rendered stretch in order, on either thread but never on both at once: the input
+// and output of frames frames, one array per channel. False with a reason stops the run.
+using BlockSink = std::function<bool(const double* const* input, const double* const* output, std::int64_t frames,
+                                     std::string& error)>;
 
-// Dithers everything source holds, block by block, into sink. False with a one-line reason
-// when the plug-in cannot be loaded, refuses the sample rate, fails a block, the source
-// cannot be read, or the sink stops.
+// Dithers everything source holds, in blocks of options.blockFrames, into sink. False with a
+// one-line reason when the plug-in cannot be loaded, refuses the seed or the sample rate, fails
+// a block, the source cannot be read, or the sink stops.
 [[nodiscard]] bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& options, AudioSource& source,
                                        const BlockSink& sink, std::string& error);
 

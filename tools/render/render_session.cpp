@@ -1,5 +1,7 @@
 #include "tools/render/render_session.h"
 
+#include "engine/ombrix_seed.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -50,6 +52,15 @@ std::unique_ptr<RenderSession> RenderSession::Start(std::unique_ptr<host::Plugin
   session->host = std::make_unique<host::Host>(config);
   session->plugin = host::PluginInstance::Create(*session->library, *session->host, error);
   if (!session->plugin) return nullptr;
+  if (options.seed)
+  {
+    const auto* seed = session->plugin->Extension<clap_plugin_ombrix_seed>(CLAP_EXT_OMBRIX_SEED);
+    if (!seed || !seed->set || !seed->set(session->plugin->Plugin(), *options.seed))
+    {
+      error = std::string("the plug-in takes no seed (it lacks ") + CLAP_EXT_OMBRIX_SEED + ")";
+      return nullptr;
+    }
+  }
 
   const std::array<std::pair<clap_id, double>, 3> settings { { { kDitherId, options.dither ? 1.0 : 0.0 },
                                                                { kPowerId, double(options.power) },
@@ -81,15 +92,21 @@ bool RenderSession::Process(const double* input, double* output, std::int64_t co
   const auto frames = std::size_t(count);
   for (std::size_t f = 0; f < frames; ++f)
     for (std::size_t c = 0; c < channels; ++c) in[c][f] = input[f * channels + c];
-  if (plugin->Process64(inPointers.data(), outPointers.data(), std::uint32_t(channels), std::uint32_t(count)) ==
-      CLAP_PROCESS_ERROR)
+  if (!ProcessChannels(inPointers.data(), outPointers.data(), count, at, error)) return false;
+  if (output)
+    for (std::size_t f = 0; f < frames; ++f)
+      for (std::size_t c = 0; c < channels; ++c) output[f * channels + c] = out[c][f];
+  return true;
+}
+
+bool RenderSession::ProcessChannels(double* const* input, double* const* output, std::int64_t count, std::int64_t at,
+                                    std::string& error)
+{
+  if (plugin->Process64(input, output, std::uint32_t(channels), std::uint32_t(count)) == CLAP_PROCESS_ERROR)
   {
     error = "the plug-in failed the block at frame " + std::to_string(at);
     return false;
   }
-  if (output)
-    for (std::size_t f = 0; f < frames; ++f)
-      for (std::size_t c = 0; c < channels; ++c) output[f * channels + c] = out[c][f];
   return true;
 }
 

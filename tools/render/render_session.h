@@ -1,5 +1,6 @@
-// One instance of the plug-in hosted as ombrix-render hosts it: the settings flushed before
-// activation designs the filter, as a host restoring a project does; activated for blocks of
+// One instance of the plug-in hosted as ombrix-render hosts it: the dither seeded when a seed
+// is given, the settings flushed before activation designs the filter, as a host restoring a
+// project does; activated for blocks of
 // up to the chosen size and processing, 64-bit, one port of the input's channels. Stopped and
 // deactivated when it goes.
 #pragma once
@@ -21,8 +22,8 @@ namespace kit::render
 class RenderSession
 {
 public:
-  // Null with a one-line reason when the instance cannot be made, refuses the sample rate or
-  // will not start processing.
+  // Null with a one-line reason when the instance cannot be made, refuses the seed or the
+  // sample rate, or will not start processing.
   [[nodiscard]] static std::unique_ptr<RenderSession> Start(std::unique_ptr<host::PluginLibrary> library,
                                                             const RenderOptions& options, const AudioSource& source,
                                                             std::string& error);
@@ -39,6 +40,9 @@ public:
   // output is not null. False with a reason naming frame `at` when the plug-in fails the block.
   [[nodiscard]] bool Process(const double* input, double* output, std::int64_t count, std::int64_t at,
                              std::string& error);
+  // The same on one array per channel, handed to the plug-in as they are.
+  [[nodiscard]] bool ProcessChannels(double* const* input, double* const* output, std::int64_t count, std::int64_t at,
+                                     std::string& error);
   // The events the plug-in sent from the last Process, on the thread that called it.
   [[nodiscard]] const host::OutputEventList& Outputs() const noexcept { return plugin->ProcessOutputs(); }
   // What the plug-in asked of the main thread: callbacks, timers, restarts.
