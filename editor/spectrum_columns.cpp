@@ -40,27 +40,13 @@ DisplayedBins DisplayedBinRange(int fftSize, double sampleRate) noexcept
   return { first, end };
 }
 
-void FillAxisTable(std::span<float> table, int fftSize) noexcept
-{
-  const double n = double(fftSize);
-  const double logN = std::log(n);
-  for (std::size_t j = 0; j < table.size(); ++j) table[j] = float(std::exp((1.0 - double(j) / n) * logN) / n);
-}
-
-void MapSpectrumToColumns(std::span<const float> values, std::span<const float> axis, int width,
-                          std::vector<float>& positions, std::vector<float>& columns)
+void MapSpectrumToColumns(std::span<const float> values, std::span<const float> positions, int width,
+                          std::vector<float>& columns)
 {
   const std::size_t count = values.size();
-  if (count < 1 || axis.size() != count || width <= 0) return;
-  positions.resize(count);
+  if (count < 1 || positions.size() != count || width <= 0) return;
   columns.resize(std::size_t(width));
   std::fill(columns.begin(), columns.end(), 0.0f);
-
-  const double start = double(axis.front());
-  double span = double(axis.back()) - start;
-  if (span == 0.0) span = 1.0;
-  // The ratio first, so that the last bin lands on exactly width.
-  for (std::size_t i = 0; i < count; ++i) positions[i] = float((double(axis[i]) - start) / span * double(width));
 
   std::size_t sparseEnd = 1;
   while (sparseEnd < count && std::trunc(positions[sparseEnd]) != std::trunc(positions[sparseEnd - 1])) ++sparseEnd;
