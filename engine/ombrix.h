@@ -24,6 +24,8 @@ public:
   void RenderBlock(double** inputs, double** outputs, int frames) noexcept override;
   // Main thread at activation, audio thread when the host resets.
   void ResetProcessing() override;
+  // Main thread: an open editor takes the rate of the activation.
+  void OnActivate(bool nowActive) override;
   // Any thread: the one that changed the parameter. Touches only atomics.
   void OnParamValueChanged(int index) override;
   void OnParamChangeEditor(int index, ChangeSource source) override;
