@@ -25,9 +25,10 @@ namespace
 
 constexpr std::string_view kProductName = "Ombrix";
 
-// The noise graph's gain at 16 bits, where flat TPDF dither (with its rounding, a quarter of a
-// step squared in power, in each channel) rises to about a quarter of the screen.
-constexpr double kNoiseGainAt16Bits = 163840.0;
+// The noise graph's gain at 16 bits: flat TPDF dither and its rounding (a quarter of a step
+// squared in power, in each channel) on silence puts the median column at a quarter of the
+// screen's height, and the steepest shaping (power 12) peaks near half of it.
+constexpr double kNoiseGainAt16Bits = 143360.0;
 
 ITextStyle MakeStyle(float size, const IRgba& colour, EAlign align)
 {

@@ -20,11 +20,12 @@ struct DisplayedBins
 [[nodiscard]] DisplayedBins DisplayedBinRange(int fftSize, double sampleRate) noexcept;
 
 // Gathers values (the shown bins, lowest first) into width columns: value i lies at positions[i]
-// (in columns, from the left edge), and each column takes the largest value that falls into it.
-// While neighbouring values still land in different columns (the sparse low end), each of those
-// values is shared between the two columns it straddles. Values outside 0 … width (the right
-// edge excluded) are left out. Without values, with positions of another length or with no
-// columns, the columns are left as they are; otherwise they become width long.
+// (in columns, from the left edge), and each column takes the largest value whose position is
+// nearer to it than to any other column. While neighbouring values still land in different
+// columns (the sparse low end), each of those values is shared between the two columns either
+// side of its position, in proportion to its nearness. Values that belong to no column (past
+// half a column beyond either edge) are left out. Without values, with positions of another
+// length or with no columns, the columns are left as they are; otherwise they become width long.
 void MapSpectrumToColumns(std::span<const float> values, std::span<const float> positions, int width,
                           std::vector<float>& columns);
 

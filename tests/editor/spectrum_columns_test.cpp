@@ -1,5 +1,5 @@
-// The spectrum graph's columns: the shown bins and the gathering of bins into screen columns,
-// checked against positions and expectations worked out here.
+// The spectrum graph's columns: the shown bins and the gathering of bins into their nearest
+// screen columns, checked against positions and expectations worked out here.
 #include "editor/spectrum_columns.h"
 
 #include <gtest/gtest.h>
@@ -72,23 +72,19 @@ TEST(SpectrumColumns, ShownBinsFollowTheRateWithinTheTransform)
   }
 }
 
-TEST(SpectrumColumns, OnTheScreenEachBinPastTheLowEndFallsIntoOneColumn)
+// Positions this close to half-way between two columns may fall on either side once rounded to
+// float32.
+bool NearColumnBoundary(long double position)
 {
-  // The first two bins land in columns 0 and 1, the third shares column 1: the sparse run is the
-  // first two bins, whose values are spread over two columns each.
-  ASSERT_EQ(int(ScreenPosition(0)), 0);
-  ASSERT_EQ(int(ScreenPosition(1)), 1);
-  ASSERT_EQ(int(ScreenPosition(2)), 1);
-  {
-    SCOPED_TRACE("bin 0, shared between columns 0 and 1 by its place between them");
-    std::vector<float> values(kShown, 0.0f);
-    values[0] = 1.0f;
-    const std::vector<float> columns = MapOnScreen(values);
-    const double fraction = double(ScreenPosition(0));
-    EXPECT_NEAR(columns[0], 1.0 - fraction, 1e-5);
-    EXPECT_NEAR(columns[1], fraction, 1e-5);
-  }
-  for (int bin = 2; bin < kShown; ++bin)
+  return std::fabs(position - std::floor(position) - 0.5L) < 1e-4L;
+}
+
+TEST(SpectrumColumns, OnTheScreenEachBinFallsIntoItsNearestColumn)
+{
+  // The first two bins already share column 1: there is no sparse run at 44.1 kHz.
+  ASSERT_EQ(std::lround(ScreenPosition(0)), 1);
+  ASSERT_EQ(std::lround(ScreenPosition(1)), 1);
+  for (int bin = 0; bin < kShown; ++bin)
   {
     SCOPED_TRACE("bin " + std::to_string(bin));
     std::vector<float> values(kShown, 0.0f);
@@ -103,13 +99,19 @@ TEST(SpectrumColumns, OnTheScreenEachBinPastTheLowEndFallsIntoOneColumn)
       lit = int(k);
       EXPECT_EQ(columns[k], 0.375f) << "the whole value, unspread";
     }
-    EXPECT_EQ(litCount, 1);
     const long double position = ScreenPosition(bin);
-    // Positions this close to a column edge may fall on either side once rounded to float32.
-    if (std::fabs(position - std::round(position)) < 1e-4L)
+    const auto nearest = long(std::floor(position + 0.5L));
+    if (nearest >= kScreenColumns)
+    {
+      // The last bin lies within half a column of the right edge, where no column's line is.
+      EXPECT_EQ(litCount, 0);
+      continue;
+    }
+    EXPECT_EQ(litCount, 1);
+    if (NearColumnBoundary(position))
       EXPECT_NEAR(double(lit), double(position), 1.0);
     else
-      EXPECT_EQ(lit, int(std::floor(position)));
+      EXPECT_EQ(lit, nearest);
   }
 }
 
@@ -119,18 +121,16 @@ TEST(SpectrumColumns, EachColumnTakesTheLargestOfItsBins)
   std::uniform_real_distribution<float> level(0.0f, 1.0f);
   std::vector<float> values(kShown);
   for (float& value : values) value = level(random);
-  // The sparse run's two bins stay out of it.
-  values[0] = 0.0f;
-  values[1] = 0.0f;
 
   std::vector<float> expected(kScreenColumns, 0.0f);
   std::vector<bool> unsure(kScreenColumns, false);
-  for (int bin = 2; bin < kShown; ++bin)
+  for (int bin = 0; bin < kShown; ++bin)
   {
     const long double position = ScreenPosition(bin);
-    const auto k = std::size_t(std::floor(position));
+    const auto k = std::size_t(std::floor(position + 0.5L));
+    if (k >= std::size_t(kScreenColumns)) continue;
     expected[k] = std::max(expected[k], values[std::size_t(bin)]);
-    if (std::fabs(position - std::round(position)) >= 1e-4L) continue;
+    if (!NearColumnBoundary(position)) continue;
     for (std::size_t near = k == 0 ? 0 : k - 1; near <= std::min<std::size_t>(k + 1, kScreenColumns - 1); ++near)
       unsure[near] = true;
   }
@@ -158,18 +158,22 @@ TEST(SpectrumColumns, BinsOfTheSparseLowEndAreSharedByTwoColumns)
       { 0.0f, 1.75f, 4.75f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 16.0f },
       { 2.0f, 1.0f, 3.0f, 0.0f, 2.0f, 6.0f, 0.0f, 0.0f } },
-    { "the run ends where two bins share column 3: 0, 1.5, 3.25, 3.5, 6, 8",
-      { 0.0f, 1.5f, 3.25f, 3.5f, 6.0f, 8.0f },
+    { "the run ends where two bins share column 3: 0, 1.5, 3.25, 3.375, 6, 8",
+      { 0.0f, 1.5f, 3.25f, 3.375f, 6.0f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 5.0f, 1.0f, 16.0f },
       { 2.0f, 2.0f, 2.0f, 6.0f, 2.0f, 0.0f, 1.0f, 0.0f } },
-    { "a sparse bin in the last column keeps its whole value: 0, 3.5, 7.5, 8",
+    { "a sparse bin half a column past the last one keeps half its value there: 0, 3.5, 7.5, 8",
       { 0.0f, 3.5f, 7.5f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 16.0f },
-      { 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 0.0f, 8.0f } },
-    { "no extent: every bin at 0, the first one left out",
+      { 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 0.0f, 4.0f } },
+    { "no extent: every bin in column 0, which takes the largest",
       { 0.0f, 0.0f, 0.0f },
       { 9.0f, 3.0f, 4.0f },
-      { 4.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+      { 9.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+    { "half a column past the left edge still in column 0, beyond it out; half past the last out",
+      { -0.5f, -0.25f, -0.625f, 7.25f, 7.5f },
+      { 2.0f, 3.0f, 9.0f, 4.0f, 5.0f },
+      { 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.0f } },
   };
   for (const Case& c : cases)
   {
