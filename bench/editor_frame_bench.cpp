@@ -19,6 +19,7 @@
 #include "editor/ombrix_graph.h"
 #include "graphics/bounds_list.h"
 #include "graphics/platform/draw_context_headless.h"
+#include "tests/support/preference_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -313,6 +314,7 @@ private:
     }
   }
 
+  kit::test::PreferenceFolder preferences; // the zoom the editor keeps stays out of the user's
   clap_host host {};
   bool entryReady = false;
   const clap_plugin* plugin = nullptr;
