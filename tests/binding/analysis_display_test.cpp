@@ -138,7 +138,9 @@ TEST(AnalysisDisplay, TonesPeakAtTheirMarksAtEveryRateAndZoom)
         EXPECT_LT(peak.height, kCentre - kScreenTop) << "below the top edge";
         EXPECT_NEAR(float(peak.column) + 0.5f, mark, 2.0f + zoom);
         if (tone.hz == 1000.0 && zoom == 1.0f)
+        {
           ASSERT_TRUE(session.Editor().WritePng(ui::test::ArtifactPath("display-1k-" + Name(rate) + ".png")));
+        }
       }
     }
   }
@@ -181,7 +183,10 @@ TEST(AnalysisDisplay, TheAxisRunsFromAHundredHertzToTwentyKilohertzOrNyquistAtTh
     EXPECT_NEAR(xs.back(), kScreenRight, 1e-3f) << "the top of the axis at the right edge";
     // From 40 kHz on the screen is the same at every rate.
     if (c.rate == 44100.0) at44 = xs;
-    if (c.rate > 44100.0) EXPECT_EQ(xs, at44);
+    if (c.rate > 44100.0)
+    {
+      EXPECT_EQ(xs, at44);
+    }
     // The highest shown bin lies below the top of the axis.
     const ui::OmbrixGraph& graph = session.Graph(ui::kSignalGraphTag);
     EXPECT_LT(double(graph.EndBin() - 1) * c.rate / 4096.0, std::min(20000.0, c.rate / 2.0));
@@ -432,7 +437,7 @@ TEST(AnalysisDisplay, APicturePaintedOnlyAtTheEndIsThePicturePaintedEveryTick)
     const std::span<const std::uint8_t> b = lastOnly.Editor().FrameBufferBytes();
     ASSERT_EQ(a.size(), b.size());
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] == b[i] ? 0 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] == b[i] ? 0u : 1u;
     EXPECT_EQ(differing, 0u);
     EXPECT_GT(lastOnly.Meter().Level(), 0.0) << "the meter took part";
   }

@@ -83,7 +83,9 @@ TEST(KnobScale, EachPointerRestsOnATickOfItsOwnScale)
       const double expected = double(value - knob.minimum) / double(knob.maximum - knob.minimum) * 260.0 - 130.0;
       EXPECT_NEAR(pointer, expected, 1.5);
       if (knob.param == kParamTargetBits && (value == 16 || value == 24))
+      {
         ASSERT_TRUE(session.Editor().WritePng(ui::test::ArtifactPath("knobs-bits-" + std::to_string(value) + ".png")));
+      }
     }
   }
 }
