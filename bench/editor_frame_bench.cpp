@@ -7,7 +7,7 @@
 // plays (the idle hand-over of the analysis and the tick's painting; the audio between two ticks
 // is processed outside the measurement), and one tick after the programme stopped and the
 // curves settled. For repeatable instruction counts, run a case under callgrind with
-// --toggle-collect='*OmbrixDisplayTick*': it runs a fixed number of ticks.
+// --toggle-collect='*OmbrixDisplayTick*': it counts the 400 measured ticks alone.
 #include "binding/clap_abi.h"
 #include "binding/clap_plugin_base.h"
 #include "binding/draw_editor_delegate.h"
@@ -284,7 +284,7 @@ public:
 
   // The main thread's share of one display tick: the timer's hand-over when it is due, then the
   // tick. True when the tick painted.
-  [[gnu::noinline]] bool OmbrixDisplayTick()
+  bool DisplayTick()
   {
     while (timerMs <= elapsedMs)
     {
@@ -293,6 +293,8 @@ public:
     }
     return editor->Tick();
   }
+  // The same, for the measured ticks alone: callgrind counts this function.
+  [[gnu::noinline]] bool OmbrixDisplayTick() { return DisplayTick(); }
 
 private:
   // A major chord with a little noise in both channels, the right a little behind the left.
@@ -342,7 +344,7 @@ void OmbrixEditorTickPlaying(benchmark::State& state)
   for (int tick = 0; tick < 60 && session.Ready(); ++tick)
   {
     session.PlayBetweenTicks();
-    (void)session.OmbrixDisplayTick();
+    (void)session.DisplayTick();
   }
   int painted = 0;
   for (auto _ : state)
@@ -369,14 +371,17 @@ void OmbrixEditorTickStopped(benchmark::State& state)
   for (int tick = 0; tick < 60 && session.Ready(); ++tick)
   {
     session.PlayBetweenTicks();
-    (void)session.OmbrixDisplayTick();
+    (void)session.DisplayTick();
   }
   session.Stop();
+  // The curves settle: the counter tells after how many ticks the last paint came.
+  int lastPaint = -1;
   for (int tick = 0; tick < 300 && session.Ready(); ++tick)
   {
     session.PlayBetweenTicks();
-    (void)session.OmbrixDisplayTick();
+    if (session.DisplayTick()) lastPaint = tick;
   }
+  state.counters["settled_after_ticks"] = lastPaint + 1;
   int painted = 0;
   for (auto _ : state)
   {

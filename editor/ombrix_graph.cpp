@@ -46,6 +46,7 @@ OmbrixGraph::OmbrixGraph(const IBounds& graphBounds, float verticalGain, bool mi
   columns.resize(width);
   tops.resize(width);
   PlaceBins();
+  (void)PlaceTops();
   StartAnimation();
 }
 
@@ -62,14 +63,9 @@ void OmbrixGraph::Paint(IDrawContext& drawing)
   const float scale = drawing.TotalScale();
   if (pictureStale || picture.PixelsPerUnit() != scale)
   {
-    const float top = bounds.top;
-    const float baseline = mirrored ? (top + bounds.bottom) / 2.0f : bounds.bottom - 1.0f;
-    const float vertical = mirrored ? (bounds.bottom - top) / 2.0f * gain : gain;
-    for (std::size_t k = 0; k < tops.size(); ++k)
-      tops[k] = std::max(top, baseline - std::sqrt(k < columns.size() ? columns[k] : 0.0f) * vertical);
     SpectrumShape shape;
     shape.left = bounds.left;
-    shape.baseline = baseline;
+    shape.baseline = Baseline();
     shape.bottom = bounds.bottom;
     shape.mirrored = mirrored;
     shape.fill = fillColour;
@@ -95,16 +91,14 @@ void OmbrixGraph::SetSampleRate(double rate)
   sampleRate = rate;
   PlaceBins();
   MapColumns();
-  pictureStale = true;
-  MarkDirty(false, -1);
+  if (PlaceTops()) MarkPictureStale();
 }
 
 void OmbrixGraph::SetGain(float newGain)
 {
   if (newGain == gain) return;
   gain = newGain;
-  pictureStale = true;
-  MarkDirty(false, -1);
+  if (PlaceTops()) MarkPictureStale();
 }
 
 void OmbrixGraph::StartAnimation()
@@ -121,6 +115,32 @@ void OmbrixGraph::StepFrame()
     return;
   }
   MapColumns();
+  // The last bits of a settling spectrum often move no column's top: the picture stays as it is.
+  if (PlaceTops()) MarkPictureStale();
+}
+
+float OmbrixGraph::Baseline() const noexcept
+{
+  return mirrored ? (bounds.top + bounds.bottom) / 2.0f : bounds.bottom - 1.0f;
+}
+
+bool OmbrixGraph::PlaceTops()
+{
+  // Heights follow the square root of the column's value; a column never rises above the top.
+  const float baseline = Baseline();
+  const float vertical = mirrored ? (bounds.bottom - bounds.top) / 2.0f * gain : gain;
+  bool moved = false;
+  for (std::size_t k = 0; k < tops.size(); ++k)
+  {
+    const float top = std::max(bounds.top, baseline - std::sqrt(k < columns.size() ? columns[k] : 0.0f) * vertical);
+    moved = moved || std::bit_cast<std::uint32_t>(top) != std::bit_cast<std::uint32_t>(tops[k]);
+    tops[k] = top;
+  }
+  return moved;
+}
+
+void OmbrixGraph::MarkPictureStale()
+{
   pictureStale = true;
   MarkDirty(false, -1);
 }

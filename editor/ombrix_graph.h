@@ -6,8 +6,8 @@
 //
 // The smoothing is the graph's animation: it runs once per display tick while the graph is
 // shown, from the first packet after a pause until the smoothed spectrum stops changing (to the
-// last bit, so that a further tick would draw exactly the same picture); a settled graph costs
-// nothing until the next packet.
+// last bit, so that a further tick would draw exactly the same picture); the graph repaints only
+// when a column's top moved, and a settled graph costs nothing until the next packet.
 #pragma once
 
 #include "editor/spectrum_picture.h"
@@ -68,6 +68,10 @@ private:
   // The shown bins and their columns' positions for the sample rate.
   void PlaceBins();
   void MapColumns();
+  // Each column's top from its value and the gain; whether any moved.
+  [[nodiscard]] bool PlaceTops();
+  void MarkPictureStale();
+  [[nodiscard]] float Baseline() const noexcept;
   void StartAnimation();
   // kFftSize samples from unaligned bytes, or zeros for null.
   void AppendSamples(const std::uint8_t* samples);
@@ -88,7 +92,7 @@ private:
   IRgba fillColour;
   IRgba lineColour;
   SpectrumPicture picture;
-  bool pictureStale = true; // the columns, the gain or the scale changed since it was composed
+  bool pictureStale = true; // a top moved since the picture was composed
 };
 
 } // namespace kit::ui

@@ -29,6 +29,19 @@ std::uint32_t Byte(int component) noexcept
   return std::uint32_t(std::clamp(component, 0, 255));
 }
 
+// Source over, for premultiplied pixels: every byte of the pixel keeps (255 − source alpha) / 255
+// of itself, two bytes at a time, and takes the source's.
+void Over(std::uint32_t& pixel, std::uint32_t source) noexcept
+{
+  const std::uint32_t keep = 255 - (source >> 24);
+  if (keep == 255) return;
+  std::uint32_t redBlue = (pixel & 0x00FF00FFu) * keep + 0x00800080u;
+  redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t alphaGreen = ((pixel >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  pixel = (redBlue | alphaGreen) + source;
+}
+
 // A coverage of 0 … 1 as a byte, rounded, as a stroke's coverage is before it is blended.
 std::uint32_t Weight(float share) noexcept
 {
@@ -93,18 +106,20 @@ void SpectrumPicture::Compose(std::span<const float> tops, const SpectrumShape& 
 void SpectrumPicture::DrawLines(std::span<const float> tops, const SpectrumShape& shape, bool withMirror)
 {
   // In the order the lines would be stroked: each column's line, then the outline reaching it.
+  const Premultiplied fill = Premultiply(shape.fill);
+  const Premultiplied line = Premultiply(shape.line);
   const float b = shape.baseline;
   float previous = b;
   for (std::size_t k = 0; k < tops.size(); ++k)
   {
     const float x = shape.left + float(k);
     const float y = tops[k];
-    StrokeColumn(shape.fill, x, y, b);
-    if (withMirror) StrokeColumn(shape.fill, x, std::min(shape.bottom, 2.0f * b - y), b);
+    StrokeColumn(fill, x, y, b);
+    if (withMirror) StrokeColumn(fill, x, std::min(shape.bottom, 2.0f * b - y), b);
     if (k > 0)
     {
-      StrokeSegment(shape.line, x - 1.0f, previous, x, y);
-      if (withMirror) StrokeSegment(shape.line, x - 1.0f, 2.0f * b - previous, x, 2.0f * b - y);
+      StrokeSegment(line, x - 1.0f, previous, x, y);
+      if (withMirror) StrokeSegment(line, x - 1.0f, 2.0f * b - previous, x, 2.0f * b - y);
     }
     previous = y;
   }
@@ -123,7 +138,7 @@ void SpectrumPicture::Draw(IDrawContext& drawing) const
   drawing.BlitPixels(picture, firstRow, endRow);
 }
 
-void SpectrumPicture::StrokeColumn(const IRgba& colour, float x, float y0, float y1)
+void SpectrumPicture::StrokeColumn(const Premultiplied& colour, float x, float y0, float y1)
 {
   const float left = (x - kHalfWidth) * scale - float(originX);
   const float right = (x + kHalfWidth) * scale - float(originX);
@@ -133,21 +148,29 @@ void SpectrumPicture::StrokeColumn(const IRgba& colour, float x, float y0, float
   const int endColumn = std::min(width, int(std::ceil(right)));
   const int rowFrom = std::max(drawTop, int(std::floor(top)));
   const int rowTo = std::min(drawEnd, int(std::ceil(bottom)));
-  const Premultiplied source = Premultiply(colour);
+  // Rows the box covers from top to bottom take the column's whole share.
+  const int wholeFrom = int(std::ceil(top));
+  const int wholeTo = int(std::floor(bottom));
   for (int column = firstColumn; column < endColumn; ++column)
   {
     const float across = std::min(right, float(column + 1)) - std::max(left, float(column));
     if (!(across > 0.0f)) continue;
-    const std::uint32_t whole = Weighted(source, Weight(across));
-    for (int row = rowFrom; row < rowTo; ++row)
+    const std::uint32_t whole = Weighted(colour, Weight(across));
+    std::uint32_t* pixel = pixels.data() + std::ptrdiff_t(rowFrom) * width + column;
+    for (int row = rowFrom; row < rowTo; ++row, pixel += width)
     {
+      if (row >= wholeFrom && row < wholeTo)
+      {
+        Over(*pixel, whole);
+        continue;
+      }
       const float down = std::min(bottom, float(row + 1)) - std::max(top, float(row));
-      BlendAt(column, row, down >= 1.0f ? whole : Weighted(source, Weight(across * down)));
+      Over(*pixel, Weighted(colour, Weight(across * down)));
     }
   }
 }
 
-void SpectrumPicture::StrokeSegment(const IRgba& colour, float x0, float y0, float x1, float y1)
+void SpectrumPicture::StrokeSegment(const Premultiplied& colour, float x0, float y0, float x1, float y1)
 {
   const float dx = x1 - x0;
   const float dy = y1 - y0;
@@ -173,8 +196,9 @@ void SpectrumPicture::StrokeSegment(const IRgba& colour, float x0, float y0, flo
     const std::size_t next = (i + 1) % xs.size();
     coverage.AddEdge(xs[i], ys[i], xs[next], ys[next]);
   }
-  const Premultiplied source = Premultiply(colour);
-  coverage.ForEachCoveredPixel([&](int x, int y, float share) { BlendAt(x, y, Weighted(source, Weight(share))); });
+  coverage.ForEachCoveredPixel(
+      [&](int x, int y, float share)
+      { Over(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)], Weighted(colour, Weight(share))); });
 }
 
 SpectrumPicture::Premultiplied SpectrumPicture::Premultiply(const IRgba& colour) noexcept
@@ -188,21 +212,6 @@ std::uint32_t SpectrumPicture::Weighted(const Premultiplied& colour, std::uint32
 {
   return DivideBy255(colour.alpha * weight) << 24 | DivideBy255(colour.red * weight) << 16 |
          DivideBy255(colour.green * weight) << 8 | DivideBy255(colour.blue * weight);
-}
-
-void SpectrumPicture::BlendAt(int x, int y, std::uint32_t source) noexcept
-{
-  const std::uint32_t alpha = source >> 24;
-  if (alpha == 0) return;
-  std::uint32_t& pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-  // Source over: every byte of the pixel keeps (255 − source alpha) / 255 of itself, two bytes
-  // at a time, and takes the source's.
-  const std::uint32_t keep = 255 - alpha;
-  std::uint32_t redBlue = (pixel & 0x00FF00FFu) * keep + 0x00800080u;
-  redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  std::uint32_t alphaGreen = ((pixel >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
-  alphaGreen = (alphaGreen + ((alphaGreen >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  pixel = (redBlue | alphaGreen) + source;
 }
 
 } // namespace kit::ui

@@ -55,16 +55,14 @@ private:
   // Every column's lines, in stroking order; the mirror images too when asked.
   void DrawLines(std::span<const float> tops, const SpectrumShape& shape, bool withMirror);
   // A line from (x0, y0) to (x1, y1), logical units, within the rows drawTop … drawEnd − 1.
-  void StrokeSegment(const IRgba& colour, float x0, float y0, float x1, float y1);
+  void StrokeSegment(const Premultiplied& colour, float x0, float y0, float x1, float y1);
   // A vertical line at x from y0 to y1 (either order), logical units, within the same rows: a
   // box, whose pixels are covered by the products of its overlaps across and down.
-  void StrokeColumn(const IRgba& colour, float x, float y0, float y1);
+  void StrokeColumn(const Premultiplied& colour, float x, float y0, float y1);
   // The colour premultiplied by its alpha, in bytes.
   [[nodiscard]] static Premultiplied Premultiply(const IRgba& colour) noexcept;
   // The colour as a pixel at a coverage weight of 0 … 255.
   [[nodiscard]] static std::uint32_t Weighted(const Premultiplied& colour, std::uint32_t weight) noexcept;
-  // A weighted colour over the pixel at (x, y).
-  void BlendAt(int x, int y, std::uint32_t source) noexcept;
 
   std::vector<std::uint32_t> pixels;
   AreaCoverage coverage;
