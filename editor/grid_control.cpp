@@ -33,6 +33,7 @@ constexpr std::array<LabelledFrequency, 9> kLabelled { {
 } };
 
 constexpr int kBands = 6;
+constexpr float kHalfLine = 0.5f; // the lines are one unit wide
 constexpr float kLabelGap = 2.0f; // between a label's box and the grid's top edge
 
 ITextStyle LabelStyle()
@@ -73,32 +74,43 @@ GridControl::GridControl(const IBounds& gridBounds, int paramIndex, IActionFn ac
 
 void GridControl::Paint(IDrawContext& drawing)
 {
+  const float scale = drawing.TotalScale();
+  if (linesStale || lines.PixelsPerUnit() != scale) ComposeLines(scale);
+  lines.Blit(drawing, 0, lines.Height());
   const IBounds& grid = GridArea();
-  const float left = grid.left;
-  const float top = grid.top;
-  const float right = grid.right;
-  const float bottom = grid.bottom;
-  drawing.StrokeLine(lineColour, left, top, right, top);
-  drawing.StrokeLine(lineColour, left, bottom, right, bottom);
-  for (int band = 1; band < kBands; ++band)
-  {
-    const float y = top + float(band) * (bottom - top) / float(kBands);
-    drawing.StrokeLine(lineColour, left, y, right, y);
-  }
   const ITextStyle style = LabelStyle();
   for (const Mark& mark : Marks())
   {
-    drawing.StrokeLine(lineColour, mark.x, top, mark.x, bottom);
-    const IBounds box(mark.x - kLabelHalfWidth, top - kLabelStripHeight, mark.x + kLabelHalfWidth, top - kLabelGap);
+    const IBounds box(mark.x - kLabelHalfWidth, grid.top - kLabelStripHeight, mark.x + kLabelHalfWidth,
+                      grid.top - kLabelGap);
     // The graphs repaint the grid every frame below the strip: no text to lay out there.
     if (mark.label.empty() || !Meets(box, drawing.ClipBounds())) continue;
     drawing.RenderText(style, mark.label, box);
   }
 }
 
+void GridControl::ComposeLines(float pixelsPerUnit)
+{
+  const IBounds& grid = GridArea();
+  const float left = grid.left;
+  const float top = grid.top;
+  const float right = grid.right;
+  const float bottom = grid.bottom;
+  lines.Resize(grid.GetPadded(kHalfLine), pixelsPerUnit);
+  lines.ClearRows(0, lines.Height());
+  const PixelCanvas::Colour colour = PixelCanvas::Premultiply(lineColour);
+  const auto horizontal = [&](float y) { lines.FillBox(colour, left, y - kHalfLine, right, y + kHalfLine); };
+  horizontal(top);
+  horizontal(bottom);
+  for (int band = 1; band < kBands; ++band) horizontal(top + float(band) * (bottom - top) / float(kBands));
+  for (const Mark& mark : Marks()) lines.FillBox(colour, mark.x - kHalfLine, top, mark.x + kHalfLine, bottom);
+  linesStale = false;
+}
+
 void GridControl::SetLineColour(const IRgba& colour)
 {
   lineColour = colour;
+  linesStale = true;
   MarkDirty(false, -1);
 }
 
@@ -107,6 +119,7 @@ void GridControl::SetSampleRate(double rate)
   if (!(rate > 0.0) || !std::isfinite(rate) || rate == sampleRate) return;
   sampleRate = rate;
   PlaceMarks();
+  linesStale = true;
   MarkDirty(false, -1);
 }
 

@@ -3,12 +3,14 @@
 // 5k, 10k, 20k) where the graphs' frequency axis puts those frequencies, plus an unlabelled one
 // at the axis's right end when no label falls there. Frequencies above the axis get no mark. The
 // labels sit in a 14-point strip above the screen, so the control draws (and repaints) beyond
-// the grid: its bounds take in that strip while its hit area stays the grid itself. Owned by the
-// graphics context; editor thread.
+// the grid: its bounds take in that strip while its hit area stays the grid itself. The graphs
+// repaint the grid over themselves on every frame: its lines are composed once per scale on a
+// pixel canvas and blitted from there. Owned by the graphics context; editor thread.
 #pragma once
 
 #include "graphics/colour.h"
 #include "graphics/control.h"
+#include "graphics/pixel_canvas.h"
 
 #include <array>
 #include <span>
@@ -46,8 +48,12 @@ public:
 
 private:
   void PlaceMarks();
+  // The lines, one unit wide with flat ends, in the order they are drawn.
+  void ComposeLines(float pixelsPerUnit);
 
   IRgba lineColour;
+  PixelCanvas lines;
+  bool linesStale = true; // the colour or the marks changed since the lines were composed
   double sampleRate = 44100.0;
   std::array<Mark, 10> marks {};
   std::size_t markCount = 0;

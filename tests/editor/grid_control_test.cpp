@@ -1,7 +1,8 @@
-// The frequency grid: its lines and label boxes in exact coordinates, with the marks where the
-// screen's frequency axis puts their frequencies at every rate (worked out here in long double),
-// the labels as pixels in the strip above the screen (which the control's own bounds have to take
-// in to be painted at all), and a hit area that stays the grid.
+// The frequency grid: its marks and label boxes in exact coordinates, where the screen's
+// frequency axis puts their frequencies at every rate (worked out here in long double), its lines
+// as pixels against the same lines stroked by Cairo, the labels as pixels in the strip above the
+// screen (which the control's own bounds have to take in to be painted at all), and a hit area
+// that stays the grid.
 #include "editor/grid_control.h"
 
 #include "editor_pictures.h"
@@ -55,18 +56,21 @@ std::vector<Mark> ExpectedMarks(double rate)
   return marks;
 }
 
-void ExpectStroke(const Stroke& stroke, float x1, float y1, float x2, float y2)
+// The grid's lines by the drawing rules, stroked one by one: the top and bottom edges, five
+// inner lines cutting the height into six bands, then the marks.
+void StrokeExpectedLines(IDrawContext& drawing, const std::vector<Mark>& marks)
 {
-  EXPECT_EQ(stroke.colour, kLineColour);
-  EXPECT_NEAR(stroke.x1, x1, 1e-4f);
-  EXPECT_NEAR(stroke.y1, y1, 1e-4f);
-  EXPECT_NEAR(stroke.x2, x2, 1e-4f);
-  EXPECT_NEAR(stroke.y2, y2, 1e-4f);
-  EXPECT_FALSE(stroke.blended);
-  EXPECT_EQ(stroke.thickness, 1.0f);
+  drawing.StrokeLine(kLineColour, 86.0f, 80.0f, 434.0f, 80.0f);
+  drawing.StrokeLine(kLineColour, 86.0f, 345.0f, 434.0f, 345.0f);
+  for (int band = 1; band < 6; ++band)
+  {
+    const float y = 80.0f + float(band) * 265.0f / 6.0f;
+    drawing.StrokeLine(kLineColour, 86.0f, y, 434.0f, y);
+  }
+  for (const Mark& mark : marks) drawing.StrokeLine(kLineColour, mark.x, 80.0f, mark.x, 345.0f);
 }
 
-TEST(GridControl, DrawsEdgesSixBandsAndTheMarksOfTheAxisAtEveryRate)
+TEST(GridControl, TheMarksAndTheirLabelsLieWhereTheAxisPutsTheirFrequenciesAtEveryRate)
 {
   struct Case
   {
@@ -87,29 +91,19 @@ TEST(GridControl, DrawsEdgesSixBandsAndTheMarksOfTheAxisAtEveryRate)
     auto grid = std::make_unique<GridControl>(kScreen);
     grid->SetLineColour(kLineColour);
     if (c.rate != 44100.0) grid->SetSampleRate(c.rate);
-    ASSERT_NE(recorder.AddControl(std::move(grid)), nullptr);
-    IBoundsList regions;
-    regions.Add(IBounds(0.0f, 0.0f, 500.0f, 525.0f));
-    recorder.PaintRegions(regions);
-
-    const std::vector<Stroke> strokes = recorder.Strokes();
-    ASSERT_EQ(strokes.size(), 2u + 5u + marks.size());
-    ExpectStroke(strokes[0], 86.0f, 80.0f, 434.0f, 80.0f);
-    ExpectStroke(strokes[1], 86.0f, 345.0f, 434.0f, 345.0f);
-    // 265 / 6 = 44.1667 per band.
-    const float bandLines[] = { 124.16667f, 168.33333f, 212.5f, 256.66667f, 300.83333f };
-    for (int i = 0; i < 5; ++i)
-    {
-      SCOPED_TRACE("band line " + std::to_string(i + 1));
-      ExpectStroke(strokes[std::size_t(2 + i)], 86.0f, bandLines[i], 434.0f, bandLines[i]);
-    }
+    const GridControl& added = *static_cast<GridControl*>(recorder.AddControl(std::move(grid)));
+    ASSERT_EQ(added.Marks().size(), marks.size());
     std::vector<DrawnText> expectedTexts;
     for (std::size_t i = 0; i < marks.size(); ++i)
     {
       SCOPED_TRACE("mark " + std::to_string(i));
-      ExpectStroke(strokes[7 + i], marks[i].x, 80.0f, marks[i].x, 345.0f);
+      EXPECT_NEAR(added.Marks()[i].x, marks[i].x, 1e-3f);
+      EXPECT_EQ(added.Marks()[i].label, marks[i].label ? marks[i].label : "");
       if (marks[i].label) expectedTexts.push_back({ marks[i].label, { marks[i].x - 15, 64, marks[i].x + 15, 78 } });
     }
+    IBoundsList regions;
+    regions.Add(IBounds(0.0f, 0.0f, 500.0f, 525.0f));
+    recorder.PaintRegions(regions);
     ASSERT_EQ(recorder.texts.size(), expectedTexts.size());
     for (std::size_t i = 0; i < expectedTexts.size(); ++i)
     {
@@ -119,6 +113,57 @@ TEST(GridControl, DrawsEdgesSixBandsAndTheMarksOfTheAxisAtEveryRate)
       EXPECT_EQ(recorder.texts[i].bounds.top, expectedTexts[i].bounds.top);
       EXPECT_NEAR(recorder.texts[i].bounds.right, expectedTexts[i].bounds.right, 1e-3f);
       EXPECT_EQ(recorder.texts[i].bounds.bottom, expectedTexts[i].bounds.bottom);
+    }
+  }
+}
+
+// The lines, composed once per scale and blitted, look as the same lines stroked one by one with
+// Cairo, pixel for pixel within a few levels; a new rate or scale composes them anew.
+TEST(GridControl, TheLinesLookAsStrokingThemOneByOneDraws)
+{
+  for (const double rate : { 44100.0, 32000.0 })
+  {
+    for (const float zoom : { 1.0f, 1.5f, 2.0f })
+    {
+      SCOPED_TRACE("rate " + std::to_string(rate) + ", zoom " + std::to_string(zoom));
+      kit::test::OpenEditor composed(500, 400, zoom);
+      kit::test::OpenEditor stroked(500, 400, zoom);
+      AddBlackBackground(*composed);
+      AddBlackBackground(*stroked);
+      auto grid = std::make_unique<GridControl>(kScreen);
+      grid->SetLineColour(kLineColour);
+      auto* added = static_cast<GridControl*>(composed->AddControl(std::move(grid)));
+      ASSERT_NE(added, nullptr);
+      ASSERT_TRUE(composed->Tick());
+      // The rate comes after the first frame: the lines are composed again.
+      added->SetSampleRate(rate);
+      const std::vector<Mark> marks = ExpectedMarks(rate);
+      ASSERT_NE(stroked->AddControl(std::make_unique<kit::test::PaintingControl>(
+                    IBounds(71.0f, 64.0f, 449.0f, 345.0f),
+                    [&](IDrawContext& drawing) { StrokeExpectedLines(drawing, marks); })),
+                nullptr);
+      composed->MarkAllControlsDirty();
+      ASSERT_TRUE(composed->Tick());
+      ASSERT_TRUE(stroked->Tick());
+      int largest = 0;
+      int far = 0;
+      int lit = 0;
+      // Below the label strip: the lines alone.
+      for (int y = int(79.0f * zoom); y < int(347.0f * zoom); ++y)
+      {
+        for (int x = int(84.0f * zoom); x < int(436.0f * zoom); ++x)
+        {
+          const kit::test::Pixel p = composed.At(x, y);
+          const kit::test::Pixel q = stroked.At(x, y);
+          const int channel = std::max({ std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b) });
+          largest = std::max(largest, channel);
+          far += channel > 4 ? 1 : 0;
+          lit += p.r > 0 ? 1 : 0;
+        }
+      }
+      EXPECT_LE(largest, 8);
+      EXPECT_EQ(far, 0);
+      EXPECT_GT(lit, int(5000.0f * zoom));
     }
   }
 }
@@ -177,7 +222,6 @@ TEST(GridControl, LaysOutOnlyTheLabelsTheRegionShows)
     std::vector<std::string> labels;
     for (const DrawnText& text : recorder.texts) labels.push_back(text.text);
     EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(recorder.Strokes().size(), 16u) << "every line, whatever the clip";
   }
 }
 
