@@ -94,6 +94,12 @@ void SpectrumPicture::StrokeSegment(const PixelCanvas::Colour& colour, float x0,
 {
   const float dx = x1 - x0;
   const float dy = y1 - y0;
+  // Level, as along silence or the top edge, the band is a box.
+  if (dy == 0.0f)
+  {
+    canvas.FillBox(colour, std::min(x0, x1), y0 - kHalfWidth, std::max(x0, x1), y0 + kHalfWidth);
+    return;
+  }
   const float length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0.0f)) return;
   // Half the width across the line: the corners of the band it covers.

@@ -158,7 +158,10 @@ void PixelCanvas::FillQuad(const Colour& colour, const std::array<float, 4>& xs,
   }
   coverage.ForEachCoveredPixel(
       [&](int x, int y, float share)
-      { Over(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)], Weighted(colour, Weight(share))); });
+      {
+        const std::uint32_t weight = Weight(share);
+        if (weight != 0) Over(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)], Weighted(colour, weight));
+      });
 }
 
 void PixelCanvas::Blit(IDrawContext& drawing, int first, int end) const
