@@ -61,7 +61,12 @@ Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
   SetEditorGraphicsFactory(
       [this]
       { return MakePlatformDrawContext(*this, EditorWidth(), EditorHeight(), kOmbrixEditorFps, SavedOmbrixZoom()); });
-  SetEditorLayoutFunction([](IDrawContext& editor) { LayoutOmbrixEditor(editor, VersionText(Config().version)); });
+  SetEditorLayoutFunction(
+      [this](IDrawContext& editor)
+      {
+        LayoutOmbrixEditor(editor, VersionText(Config().version));
+        SetOmbrixSampleRate(editor, SampleRate());
+      });
 }
 
 void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
@@ -84,6 +89,13 @@ void Ombrix::ResetProcessing()
   processor.ResetProcessing();
 }
 
+void Ombrix::OnActivate(bool nowActive)
+{
+  Plugin::OnActivate(nowActive);
+  // An editor open across a re-activation follows the new rate.
+  if (nowActive && EditorGraphics()) SetOmbrixSampleRate(*EditorGraphics(), SampleRate());
+}
+
 void Ombrix::OnParamValueChanged(int index)
 {
   // "Psychoacoustic Power" and "Target Bits" need nothing here: each block reads them.
@@ -94,6 +106,10 @@ void Ombrix::OnParamChangeEditor(int index, ChangeSource)
 {
   if (index == kParamShowGraph && EditorGraphics())
     ShowOmbrixAnalysis(*EditorGraphics(), GetParam(kParamShowGraph)->Value() >= 0.5);
+  if (index == kParamTargetBits && EditorGraphics())
+    FollowOmbrixTargetBits(*EditorGraphics(), GetParam(kParamTargetBits)->Value());
+  if (index == kParamDither && EditorGraphics())
+    ShowOmbrixDither(*EditorGraphics(), GetParam(kParamDither)->Value() >= 0.5);
 }
 
 void Ombrix::OnEditorClosed()

@@ -27,6 +27,8 @@ public:
   void OnActivate(bool becomingActive) override;
   // Main thread at activation, audio thread when the host resets: clears the engine's state.
   void ResetProcessing() override;
+  // Main thread: an open editor takes the rate of the activation.
+  void OnActivate(bool nowActive) override;
   // Any thread: the one that changed the parameter. Touches only atomics.
   void OnParamValueChanged(int index) override;
   void OnParamChangeEditor(int index, ChangeSource source) override;
