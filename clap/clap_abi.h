@@ -1,6 +1,6 @@
 // The part of the CLAP 1.2.10 C ABI this project uses: plain records with the standard's names,
 // field order and widths, its string ids and constants. The one place that knows the ABI; the
-// plug-in binding and the host tools include it. clap_abi_layout_check.cpp pins every layout.
+// CLAP binding, the plug-in and the host tools include it. clap_abi_layout_check.cpp pins every layout.
 #pragma once
 
 #include <cstddef>

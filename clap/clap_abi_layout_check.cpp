@@ -1,7 +1,7 @@
 // Pins every record, scalar type and constant of clap_abi.h to the CLAP 1.2.10 layout on Linux
 // x86_64 (System V, LP64), so a slip in a field's order or width stops the build instead of
 // corrupting memory at the plug-in boundary. Grouped by the standard's header names.
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstddef>
 #include <cstdint>

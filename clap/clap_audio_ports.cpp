@@ -1,6 +1,6 @@
 // The audio shape the host sees: ports of the selected layout, the layouts as port
 // configurations, and note ports when the plug-in takes or sends MIDI. Main thread.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include <algorithm>
 #include <cstdio>

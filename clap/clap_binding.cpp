@@ -1,6 +1,6 @@
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
-#include "binding/clap_timers.h"
+#include "clap/clap_timers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 // audio-thread paths never allocate (except an output list that has to grow), lock or wait.
 #pragma once
 
-#include "binding/clap_abi.h"
-#include "binding/clap_plugin_base.h"
-#include "binding/host_base.h"
-#include "binding/tick_requests.h"
+#include "clap/clap_abi.h"
+#include "clap/clap_plugin_base.h"
+#include "clap/tick_requests.h"
+#include "delegate/host_base.h"
 #include "framework/processor.h"
 
 #include <atomic>

@@ -1,9 +1,9 @@
 // The plain functions the host calls through the plug-in record and the extension records:
 // each finds the instance through plugin_data, calls its virtual, and lets nothing but a
 // result escape into the host.
-#include "binding/clap_callbacks.h"
+#include "clap/clap_callbacks.h"
 
-#include "binding/clap_plugin_base.h"
+#include "clap/clap_plugin_base.h"
 
 namespace kit
 {

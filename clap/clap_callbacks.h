@@ -2,7 +2,7 @@
 // fills its record; the extension records live beside them.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 namespace kit
 {

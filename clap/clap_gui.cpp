@@ -1,6 +1,6 @@
 // The editor embedded in a host window of the X11 window API. The editor itself is made when
 // the host gives it a parent, not at create. Main thread.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include <algorithm>
 #include <cmath>

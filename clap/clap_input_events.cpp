@@ -1,6 +1,6 @@
 // The host's events of a block, applied in list order before it renders: parameter values,
 // notes, MIDI and SysEx. Audio thread, or the main thread in a flush outside processing.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // What leaves the plug-in with a block: the editor's parameter changes, and MIDI and SysEx in
 // time order, in lists that carry later offsets into the next block. Audio thread.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include <algorithm>
 

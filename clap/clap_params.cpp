@@ -1,6 +1,6 @@
 // The host's view of the parameters: ids are indices, continuous parameters travel
 // normalised and the others in their own units. Main thread, except flush while processing.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include <algorithm>
 #include <cstring>

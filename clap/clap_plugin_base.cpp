@@ -1,6 +1,6 @@
-#include "binding/clap_plugin_base.h"
+#include "clap/clap_plugin_base.h"
 
-#include "binding/clap_callbacks.h"
+#include "clap/clap_callbacks.h"
 
 #include <cstdio>
 #include <cstring>

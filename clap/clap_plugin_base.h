@@ -4,7 +4,7 @@
 // overrides. Callbacks come on the threads CLAP assigns; the queue is safe from any thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "framework/fixed_text.h"
 
 #include <atomic>

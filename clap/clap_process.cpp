@@ -1,6 +1,6 @@
 // The audio-thread side of the binding: one process call becomes one rendered block, with
 // the host's events applied first and the plug-in's events written back after.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include "framework/flush_denormals.h"
 

@@ -1,6 +1,6 @@
 // The plug-in's state in the host's project: the parameter chunk, written to and read from
 // the host's streams without a header. Main thread.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 #include "framework/state_chunk.h"
 

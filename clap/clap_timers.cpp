@@ -1,4 +1,4 @@
-#include "binding/clap_timers.h"
+#include "clap/clap_timers.h"
 
 #include <chrono>
 #include <new>

@@ -3,8 +3,8 @@
 // main-thread callback. Made, stopped and destroyed on the main thread.
 #pragma once
 
-#include "binding/clap_abi.h"
-#include "binding/timer.h"
+#include "clap/clap_abi.h"
+#include "delegate/timer.h"
 
 #include <condition_variable>
 #include <functional>

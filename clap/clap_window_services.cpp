@@ -1,8 +1,8 @@
 // What the open editor window asks of the host through the binding: its display tick, the
 // watch on its connection's descriptor, and its log lines. Main thread.
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
-#include "binding/clap_timers.h"
+#include "clap/clap_timers.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // delegate chain and the processor beneath it.
 #pragma once
 
-#include "binding/clap_binding.h"
+#include "clap/clap_binding.h"
 
 namespace kit
 {

@@ -1,4 +1,4 @@
-#include "binding/draw_editor_delegate.h"
+#include "delegate/draw_editor_delegate.h"
 
 #include "framework/state_chunk.h"
 #include "graphics/control.h"

@@ -5,7 +5,7 @@
 // editor-side reactions still run.
 #pragma once
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 
 #include <functional>
 #include <memory>
@@ -37,8 +37,9 @@ public:
   [[nodiscard]] bool SerializeEditorSize(StateChunk& chunk) const override;
   [[nodiscard]] int UnserializeEditorSize(const StateChunk& chunk, int position) override;
   void SetEditorScreenScale(float scale) override;
-  [[nodiscard]] std::unique_ptr<ui::IDrawContext> CreateEditorGraphics() override;
   void LayoutEditor(ui::IDrawContext& graphics) override;
+  // A new editor context from the plug-in's factory, not yet open; null without a factory.
+  [[nodiscard]] virtual std::unique_ptr<ui::IDrawContext> CreateEditorGraphics();
 
   // The plug-in class hands these over at its construction.
   void SetEditorGraphicsFactory(GraphicsFactory factory) { graphicsFactory = std::move(factory); }

@@ -1,4 +1,4 @@
-#include "binding/host_base.h"
+#include "delegate/host_base.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,9 @@
 // editor, and the main-thread timer tick that drains them. Main thread unless noted.
 #pragma once
 
-#include "binding/timer.h"
+#include "delegate/plugin_base.h"
+#include "delegate/timer.h"
 #include "framework/fixed_text.h"
-#include "framework/plugin_base.h"
 #include "framework/spsc_ring.h"
 
 #include <cstdint>

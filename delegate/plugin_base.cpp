@@ -1,4 +1,4 @@
-#include "framework/plugin_base.h"
+#include "delegate/plugin_base.h"
 
 #include <algorithm>
 #include <bit>

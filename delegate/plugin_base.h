@@ -2,7 +2,7 @@
 // written to and read from a state chunk, and the preset slots filled from them. Main thread.
 #pragma once
 
-#include "binding/draw_editor_delegate.h"
+#include "delegate/draw_editor_delegate.h"
 #include "framework/fixed_text.h"
 #include "framework/state_chunk.h"
 

@@ -1,10 +1,10 @@
 // What a host reaches before an instance exists: the exported entry with its reference
 // count, the factory with its one descriptor, and the creation of an instance. The entry
 // functions may come from several threads; the entry lock serialises them.
-#include "binding/clap_abi.h"
-#include "binding/clap_timers.h"
-#include "binding/plugin.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "clap/clap_timers.h"
+#include "clap/plugin.h"
+#include "plugin/ombrix.h"
 
 #include <cstring>
 #include <mutex>

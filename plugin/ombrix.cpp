@@ -1,4 +1,4 @@
-#include "engine/ombrix.h"
+#include "plugin/ombrix.h"
 
 #include "editor/fft.h"
 #include "editor/ombrix_layout.h"

@@ -3,7 +3,7 @@
 // makes them and forwards analysis packets to the editor on every main-thread tick.
 #pragma once
 
-#include "binding/plugin.h"
+#include "clap/plugin.h"
 #include "engine/dither_processor.h"
 
 namespace kit::ui
@@ -33,7 +33,7 @@ public:
   void OnIdleTick() override;
   // Keeps the editor's zoom for the next session.
   void OnEditorClosed() override;
-  // Offers "com.felgard.ombrix.seed" (engine/ombrix_seed.h).
+  // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h).
   [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
 
   // Main thread, while inactive: the seed extension's set. False while active.

@@ -1,6 +1,6 @@
-#include "engine/ombrix_seed.h"
+#include "plugin/ombrix_seed.h"
 
-#include "engine/ombrix.h"
+#include "plugin/ombrix.h"
 
 namespace kit::ui
 {

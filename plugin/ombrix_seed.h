@@ -4,7 +4,7 @@
 // The seed is not part of the plug-in's state.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstdint>
 

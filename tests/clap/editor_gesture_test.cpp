@@ -3,7 +3,7 @@
 // (at once on its main thread, through the main-thread queue otherwise), and events the host
 // refuses wait for the next call.
 #include "engine/ombrix_params.h"
-#include "tests/binding/hosted_plugin.h"
+#include "tests/support/hosted_plugin.h"
 #include "tools/host/event_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // MIDI and SysEx the editor sends leave towards the host in the next process call, merged
 // with the host's own MIDI by offset: a SysEx goes first at a shared offset, its payload is
 // cut to 512 bytes, and offsets beyond the block carry into the next one.
-#include "binding/clap_abi.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "plugin/ombrix.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/event_lists.h"
 #include "tools/host/host.h"

@@ -1,8 +1,8 @@
 // With the heap exhausted, every CLAP entry that needs memory answers its failure value (or
 // goes on without what it could not make) instead of letting the allocation's exception into
 // the host, leaves the host nothing to clean up, and works again once memory is back.
-#include "binding/clap_abi.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "plugin/ombrix.h"
 #include "support/allocation_counter.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // must be a real density, and a host size, which leaves the zoom alone when it only repeats the
 // size the editor asked for. The editor opens window-less, as the test program's platform
 // layer makes it.
-#include "binding/hosted_plugin.h"
 #include "graphics/draw_context.h"
 #include "support/preference_folder.h"
+#include "tests/support/hosted_plugin.h"
 
 #include <gtest/gtest.h>
 

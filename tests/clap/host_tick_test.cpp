@@ -6,7 +6,7 @@
 #include "graphics/draw_context.h"
 #include "support/preference_folder.h"
 #include "support/wait_until.h"
-#include "tests/binding/hosted_plugin.h"
+#include "tests/support/hosted_plugin.h"
 
 #include <gtest/gtest.h>
 

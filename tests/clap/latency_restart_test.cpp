@@ -1,4 +1,4 @@
-#include "tests/binding/hosted_plugin.h"
+#include "tests/support/hosted_plugin.h"
 
 #include <gtest/gtest.h>
 

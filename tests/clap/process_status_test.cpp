@@ -1,7 +1,7 @@
 // What a process call answers: with no tail the host may stop when the input is quiet; with
 // a tail the plug-in asks to sleep once its input has been silent for the whole tail, and
 // any sound (NaN counts as sound) starts the count again; an infinite tail never sleeps.
-#include "tests/binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // tsan stage) this shows that the ring positions publish and release their slots; in every
 // build, that items arrive whole, in order and never twice, whether the producer waits for
 // room or lets a full ring drop.
-#include "binding/clap_binding.h"
-#include "binding/host_base.h"
+#include "clap/clap_binding.h"
+#include "delegate/host_base.h"
 #include "tests/support/ring_stress.h"
 
 #include <gtest/gtest.h>

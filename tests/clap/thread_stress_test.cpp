@@ -1,5 +1,5 @@
 #include "engine/ombrix_params.h"
-#include "tests/binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 

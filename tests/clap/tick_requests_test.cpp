@@ -1,6 +1,6 @@
 // The ticks' shared callback request: one request to the host serves every tick marked due
 // until on_main_thread takes them, and a tick marked after the take asks again.
-#include "binding/tick_requests.h"
+#include "clap/tick_requests.h"
 
 #include <gtest/gtest.h>
 

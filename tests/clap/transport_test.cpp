@@ -1,7 +1,7 @@
 // The host's transport as the processor sees it: CLAP's fixed-point times in seconds and beats
 // become samples and quarter notes, each group only when its flag says it is there, and a
 // block without a transport keeps the last block's record.
-#include "tests/binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the open editor window gets from the host through the binding: the display tick from a
 // host timer beside the 20 ms one, or from the ticker sharing one callback request with it;
 // the watch on a descriptor through the host's descriptor support; and the problem log.
-#include "binding/hosted_plugin.h"
+#include "tests/support/hosted_plugin.h"
 #include "tests/support/pipe.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/wait_until.h"

@@ -1,11 +1,11 @@
 // The editor side of the delegate with a real (window-less) editor: creating and laying it out
 // through the plug-in's callbacks, routing host values, packets, MIDI and keys to its controls,
 // keeping size and zoom across closing, and an editor left open when the plug-in is destroyed.
-#include "binding/draw_editor_delegate.h"
+#include "delegate/draw_editor_delegate.h"
 #include "framework/state_chunk.h"
 #include "graphics/control.h"
-#include "graphics/platform/draw_context_headless.h"
-#include "tests/binding/in_process_plugin.h"
+#include "graphics/platform/headless/draw_context_headless.h"
+#include "tests/support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 

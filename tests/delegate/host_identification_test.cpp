@@ -1,5 +1,5 @@
-#include "binding/host_base.h"
-#include "tests/binding/hosted_plugin.h"
+#include "delegate/host_base.h"
+#include "tests/support/hosted_plugin.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // activation), flat dither stands at a quarter of the screen at every depth, the meter empties
 // while dither is off, and a picture painted only at the end is the picture painted every tick.
 // The pictures stay among the test artifacts for a look.
-#include "binding/playing_editor.h"
+#include "tests/plugin/playing_editor.h"
 
 #include "editor/editor_pictures.h"
 #include "graphics/cairo_test_support.h"

@@ -3,8 +3,8 @@
 // no main-thread service at all equals the plain recursion with, block by block, the design of
 // the power and the grid of the depth that block's events set; main-thread ticks between the
 // blocks at random, or running alongside the audio thread, change no bit of it.
-#include "engine/ombrix.h"
 #include "engine/ombrix_params.h"
+#include "plugin/ombrix.h"
 #include "tests/engine/reference_design.h"
 #include "tests/engine/reference_dither.h"
 #include "tools/host/audio_buffers.h"

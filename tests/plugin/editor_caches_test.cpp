@@ -1,10 +1,10 @@
 // The pictures and typefaces every open editor of the process shares are kept while any editor
 // is open and let go with the last one, however the editors end: closed by the host, or still
 // open when their instance is destroyed. A later editor fills the caches again and draws.
-#include "binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include "graphics/bitmap_cache.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "graphics/typeface_cache.h"
 #include "support/preference_folder.h"
 

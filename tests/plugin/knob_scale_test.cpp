@@ -2,7 +2,7 @@
 // (drawn from the four-times artwork), the pointer line's direction, measured from its pixels,
 // meets a tick, measured from the scale's pixels, at every setting of "Psychoacoustic Power" and
 // every even depth of "Target Bits".
-#include "binding/playing_editor.h"
+#include "tests/plugin/playing_editor.h"
 
 #include "editor/editor_pictures.h"
 #include "graphics/cairo_test_support.h"

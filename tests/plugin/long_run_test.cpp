@@ -6,7 +6,7 @@
 // (3600 for the hour). The blocks' processor times are printed, not judged: speed belongs to
 // benchmarks. Beside them, as many blocks of fixed arithmetic show what the machine alone adds.
 #include "support/allocation_counter.h"
-#include "tests/binding/hosted_plugin.h"
+#include "tests/support/hosted_plugin.h"
 #include "tools/host/audio_buffers.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/process_record.h"

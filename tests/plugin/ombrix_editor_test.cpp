@@ -1,7 +1,7 @@
 // The Ombrix editor as the plug-in makes it: what its layout attaches, how it answers the
 // lamps and the "Show Graph" switch, and the zoom kept across closing, within an instance and
 // in the user's preference file.
-#include "binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include "editor/background_switch_control.h"
 #include "editor/caption_control.h"
@@ -11,7 +11,7 @@
 #include "editor/ombrix_graph.h"
 #include "editor/scale_corner_control.h"
 #include "editor/text_control.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "support/preference_folder.h"
 
 #include <gtest/gtest.h>

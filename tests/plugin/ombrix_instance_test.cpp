@@ -1,6 +1,6 @@
 #include "engine/ombrix_params.h"
 #include "support/allocation_counter.h"
-#include "tests/binding/in_process_plugin.h"
+#include "tests/support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 

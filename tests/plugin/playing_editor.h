@@ -4,14 +4,14 @@
 // plug-in's 20 ms timer and the editor's 15 ms display tick come in audio time, as when
 // ombrix-render pictures the editor. Two instances with the same settings play alike to the bit.
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "editor/grid_control.h"
 #include "editor/meter_control.h"
 #include "editor/ombrix_graph.h"
 #include "editor/ombrix_layout.h"
-#include "engine/ombrix.h"
 #include "engine/ombrix_params.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
+#include "plugin/ombrix.h"
 #include "support/preference_folder.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/event_lists.h"

@@ -3,8 +3,8 @@
 // by the host library, as a host drives it: for tests that watch what the plug-in asks of
 // its host while looking inside the instance.
 
-#include "binding/clap_abi.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "plugin/ombrix.h"
 #include "tools/host/host.h"
 #include "tools/host/plugin_instance.h"
 #include "tools/host/plugin_library.h"

@@ -3,8 +3,8 @@
 // program, with a minimal host that offers no extensions and counts callback requests: for
 // tests that look inside the instance. The instance is destroyed with the fixture.
 
-#include "binding/clap_abi.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "plugin/ombrix.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/event_lists.h"
 

@@ -1,6 +1,6 @@
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 
 #include <cairo.h>
 

@@ -1,5 +1,5 @@
 // Programs without a window system show the editor through the headless layer.
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "graphics/platform/platform_draw_context.h"
 
 #include <new>

@@ -1,9 +1,9 @@
-#include "graphics/platform/draw_context_x11.h"
+#include "graphics/platform/x11/draw_context_x11.h"
 
-#include "binding/editor_delegate.h"
-#include "graphics/platform/x11_density.h"
-#include "graphics/platform/x11_errors.h"
-#include "graphics/platform/x11_frame_copy.h"
+#include "framework/editor_delegate.h"
+#include "graphics/platform/x11/x11_density.h"
+#include "graphics/platform/x11/x11_errors.h"
+#include "graphics/platform/x11/x11_frame_copy.h"
 
 #include <cmath>
 #include <cstdint>

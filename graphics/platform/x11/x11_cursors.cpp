@@ -1,5 +1,5 @@
 // Cursor kinds to the X cursor font, in the order of the editor's kinds.
-#include "graphics/platform/x11_cursors.h"
+#include "graphics/platform/x11/x11_cursors.h"
 
 #include <X11/cursorfont.h>
 

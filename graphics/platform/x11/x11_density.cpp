@@ -1,4 +1,4 @@
-#include "graphics/platform/x11_density.h"
+#include "graphics/platform/x11/x11_density.h"
 
 #include <X11/Xatom.h>
 

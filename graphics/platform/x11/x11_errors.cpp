@@ -1,4 +1,4 @@
-#include "graphics/platform/x11_errors.h"
+#include "graphics/platform/x11/x11_errors.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "graphics/platform/x11_frame_copy.h"
+#include "graphics/platform/x11/x11_frame_copy.h"
 
-#include "graphics/platform/x11_errors.h"
+#include "graphics/platform/x11/x11_errors.h"
 
 #include <X11/Xutil.h>
 #include <sys/ipc.h>

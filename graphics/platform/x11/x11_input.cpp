@@ -1,9 +1,9 @@
 // X input to the editor's entry points: presses, releases, wheel notches, drags and hover in
 // logical units, keys through the keyboard mapping (those the editor leaves go to the host's
 // window), and the cursor: its shapes, hiding it, keeping it off the screen's edges during a drag.
-#include "graphics/platform/draw_context_x11.h"
-#include "graphics/platform/x11_cursors.h"
-#include "graphics/platform/x11_keys.h"
+#include "graphics/platform/x11/draw_context_x11.h"
+#include "graphics/platform/x11/x11_cursors.h"
+#include "graphics/platform/x11/x11_keys.h"
 
 #include <X11/Xutil.h>
 

@@ -1,5 +1,5 @@
 // Key events: XLookupString gives Latin-1 bytes, the editor wants UTF-8.
-#include "graphics/platform/x11_keys.h"
+#include "graphics/platform/x11/x11_keys.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

@@ -1,6 +1,6 @@
 // The plug-in shows its editor in a child of the host's X11 window.
-#include "graphics/platform/draw_context_x11.h"
 #include "graphics/platform/platform_draw_context.h"
+#include "graphics/platform/x11/draw_context_x11.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
 // The text field and the popup menu, drawn by the editor over its own controls: opening them,
 // feeding them pointer and keys, painting them after the controls, and handing their outcome
 // back to the dispatch. A field's commit or cancel waits for the next display tick.
-#include "graphics/platform/draw_context_x11.h"
-#include "graphics/platform/x11_keys.h"
+#include "graphics/platform/x11/draw_context_x11.h"
+#include "graphics/platform/x11/x11_keys.h"
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 
 #include <string>
 

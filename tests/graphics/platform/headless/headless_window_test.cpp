@@ -1,7 +1,7 @@
 // The headless platform layer: opening lays the editor out at the chosen density, a tick
 // repaints what is dirty, the frame is written as PNG atomically, and cursor and prompt
 // requests are recorded for the caller to answer.
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "tests/graphics/cairo_test_support.h"
 
 #include <cairo.h>

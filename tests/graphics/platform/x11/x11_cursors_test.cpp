@@ -2,7 +2,7 @@
 // GoogleTest comes before X11, whose macros None and Bool would rename its types.
 #include <gtest/gtest.h>
 
-#include "graphics/platform/x11_cursors.h"
+#include "graphics/platform/x11/x11_cursors.h"
 
 #include <X11/cursorfont.h>
 

@@ -3,7 +3,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
-#include "graphics/platform/x11_density.h"
+#include "graphics/platform/x11/x11_density.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // GoogleTest first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
-#include "graphics/platform/x11_errors.h"
+#include "graphics/platform/x11/x11_errors.h"
 #include "support/tsan_lost_x_server.h"
 #include "support/xvfb_server.h"
 

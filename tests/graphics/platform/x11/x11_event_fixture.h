@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/input_fixture.h"
-#include "graphics/platform/draw_context_x11.h"
+#include "graphics/platform/x11/draw_context_x11.h"
 #include "support/xvfb_server.h"
 
 #include <X11/keysym.h>

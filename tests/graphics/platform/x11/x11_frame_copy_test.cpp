@@ -3,8 +3,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
-#include "graphics/platform/x11_errors.h"
-#include "graphics/platform/x11_frame_copy.h"
+#include "graphics/platform/x11/x11_errors.h"
+#include "graphics/platform/x11/x11_frame_copy.h"
 #include "support/x11_screen.h"
 #include "support/xvfb_server.h"
 

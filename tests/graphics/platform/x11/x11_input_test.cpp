@@ -3,7 +3,7 @@
 // locked drag that counts the device's own travel (mouse or absolute device, one motion or many)
 // and keeps a mouse off the screen's edges, and keys the editor leaves passed on to the host's
 // window.
-#include "graphics/x11_event_fixture.h"
+#include "tests/graphics/platform/x11/x11_event_fixture.h"
 
 #include "support/x11_screen.h"
 

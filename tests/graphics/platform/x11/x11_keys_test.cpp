@@ -3,7 +3,7 @@
 // GoogleTest comes before X11, whose macros None and Bool would rename its types.
 #include <gtest/gtest.h>
 
-#include "graphics/platform/x11_keys.h"
+#include "graphics/platform/x11/x11_keys.h"
 
 #include <X11/keysym.h>
 #include <iconv.h>

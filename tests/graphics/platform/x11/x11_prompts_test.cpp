@@ -1,7 +1,7 @@
 // The X11 window's text field and popup menu, driven by X events handed to the window as the
 // server would deliver them: typing a value, committing or cancelling it on the next display
 // tick, and choosing from an enumerated parameter's menu.
-#include "graphics/x11_event_fixture.h"
+#include "tests/graphics/platform/x11/x11_event_fixture.h"
 
 #include "support/x11_screen.h"
 

@@ -6,9 +6,9 @@
 // GoogleTest first: Xlib's macros (None, Bool) would rename its names.
 #include <gtest/gtest.h>
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/control.h"
-#include "graphics/platform/draw_context_x11.h"
+#include "graphics/platform/x11/draw_context_x11.h"
 #include "support/x11_screen.h"
 #include "support/xvfb_server.h"
 

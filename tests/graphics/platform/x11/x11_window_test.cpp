@@ -1,8 +1,8 @@
 // The editor's X11 window in a host's window: its visual, size and place, the frame on the
 // screen after a tick and after Expose, without shared memory, a parent whose visual the frame
 // cannot fill, a parent destroyed first, a lost server and a change of Xft.dpi.
-#include "graphics/x11_window_fixture.h"
 #include "support/tsan_lost_x_server.h"
+#include "tests/graphics/platform/x11/x11_window_fixture.h"
 
 #include <X11/Xatom.h>
 
