@@ -121,14 +121,6 @@ void IClapBinding::Deactivate()
   OnActivate(false);
 }
 
-bool IClapBinding::StartProcessing()
-{
-  // Processing needs the buffers and the design of an activation.
-  return active.load(std::memory_order_acquire);
-}
-
-void IClapBinding::StopProcessing() {}
-
 void IClapBinding::Reset()
 {
   ResetProcessing();
@@ -139,7 +131,7 @@ void IClapBinding::OnMainThread()
   const std::uint32_t due = tickRequests.Take();
   // Ticks the host calls back for on another thread are dropped, not run there: they touch the
   // editor's window and empty queues the main thread empties. The next tick asks again.
-  if (destroying.load(std::memory_order_acquire) || HostSaysNotMainThread()) return;
+  if (IsDestroying() || HostSaysNotMainThread()) return;
   if (due & TickRequests::kHostTick) RunHostTick();
   if (due & TickRequests::kDisplayTick) RunDisplayTick();
 }
@@ -212,7 +204,7 @@ bool IClapBinding::ImplementsTimerSupport() const
 
 void IClapBinding::OnTimer(clap_id id)
 {
-  if (id == CLAP_INVALID_ID || destroying.load(std::memory_order_acquire)) return;
+  if (id == CLAP_INVALID_ID || IsDestroying()) return;
   if (id == timerId)
     RunHostTick();
   else if (id == displayTimerId)
@@ -250,7 +242,7 @@ void IClapBinding::StartTimer()
 
 bool IClapBinding::MarkTickDue(TickRequests::Tick tick) noexcept
 {
-  return tickRequests.MarkDue(tick) && !destroying.load(std::memory_order_acquire);
+  return tickRequests.MarkDue(tick) && !IsDestroying();
 }
 
 bool IClapBinding::SelectChannelConfig(int channelCount)
@@ -276,14 +268,14 @@ void IClapBinding::UpdateLatency(int frames)
   if (frames == (latencyPending ? pendingLatency : latency)) return;
   pendingLatency = frames;
   latencyPending = true;
-  if (active.load(std::memory_order_acquire) && !restartRequested)
+  if (IsActive() && !restartRequested)
   {
     restartRequested = true;
     PostToMainThread(
         [this]
         {
           const clap_host* host = hostLink.host;
-          if (!destroying.load(std::memory_order_acquire) && host && host->request_restart) host->request_restart(host);
+          if (!IsDestroying() && host && host->request_restart) host->request_restart(host);
         });
   }
 }

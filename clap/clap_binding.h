@@ -56,10 +56,6 @@ public:
   [[nodiscard]] bool Activate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames) override;
   void Deactivate() override;
   // Audio thread.
-  [[nodiscard]] bool StartProcessing() override;
-  // Audio thread.
-  void StopProcessing() override;
-  // Audio thread.
   [[nodiscard]] clap_process_status Process(const clap_process* process) noexcept override;
   // Audio thread.
   void Reset() override;
@@ -216,8 +212,7 @@ private:
 
   const int zoomOneWidth; // the editor's size at zoom 1, logical units
   const int zoomOneHeight;
-  clap_xwnd parentWindow = 0;    // from the last successful set_parent
-  bool editorOpen = false;       // the editor's window exists in the parent
+  clap_xwnd parentWindow = 0;    // from the last successful set_parent, while open or hidden
   bool editorWindowLost = false; // the open editor's window can never show again
 
   // Producer: the editor (main thread); consumer: process or flush.

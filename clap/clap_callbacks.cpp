@@ -8,7 +8,8 @@
 namespace kit
 {
 
-// A friend of the CLAP base, so that the callbacks keep its lifecycle flags as they call in.
+// A friend of the CLAP base, so that the callbacks move its lifecycle and gui states as they
+// call in. Each lifecycle call takes its step first and calls in only when the step was allowed.
 struct ClapCallbacks
 {
   static ClapPluginBase* From(const clap_plugin* plugin) noexcept
@@ -69,7 +70,8 @@ struct ClapCallbacks
     return Guarded(plugin, false,
                    [](ClapPluginBase& self)
                    {
-                     self.initialised = true;
+                     // Initialised already: the first init stands.
+                     if (!self.SetLifecycle({ Lifecycle::kCreated }, Lifecycle::kInitialised)) return true;
                      self.FindHostExtensions();
                      return self.Init();
                    });
@@ -81,13 +83,16 @@ struct ClapCallbacks
     if (!self) return;
     try
     {
-      self->destroying.store(true, std::memory_order_release);
+      const std::optional<Lifecycle> before =
+          self->SetLifecycle({ Lifecycle::kCreated, Lifecycle::kInitialised, Lifecycle::kActivating, Lifecycle::kActive,
+                               Lifecycle::kProcessing },
+                             Lifecycle::kDestroying);
       self->OnDestroying();
-      if (self->guiCreated) self->DestroyGui();
-      if (self->active.load(std::memory_order_acquire))
+      if (self->guiState != GuiState::kNone) self->DestroyGui();
+      // Whatever the host left on goes with the instance.
+      if (before == Lifecycle::kActive || before == Lifecycle::kProcessing)
       {
         self->Deactivate();
-        self->active.store(false, std::memory_order_release);
         self->activeSampleRate = 0.0;
       }
       self->DrainMainThreadQueue();
@@ -104,7 +109,10 @@ struct ClapCallbacks
     return Guarded(plugin, false,
                    [&](ClapPluginBase& self)
                    {
-                     self.activating = true;
+                     // Not before init, nor while processing: the audio thread is in the buffers.
+                     const std::optional<Lifecycle> before =
+                         self.SetLifecycle({ Lifecycle::kInitialised, Lifecycle::kActive }, Lifecycle::kActivating);
+                     if (!before) return false;
                      bool activated = false;
                      try
                      {
@@ -112,15 +120,12 @@ struct ClapCallbacks
                      }
                      catch (...)
                      {
-                       self.activating = false;
+                       (void)self.SetLifecycle({ Lifecycle::kActivating }, *before);
                        throw;
                      }
-                     self.activating = false;
-                     if (activated)
-                     {
-                       self.active.store(true, std::memory_order_release);
-                       self.activeSampleRate = sampleRate;
-                     }
+                     // A failed activation leaves the instance as it found it.
+                     (void)self.SetLifecycle({ Lifecycle::kActivating }, activated ? Lifecycle::kActive : *before);
+                     if (activated) self.activeSampleRate = sampleRate;
                      return activated;
                    });
   }
@@ -130,9 +135,10 @@ struct ClapCallbacks
     Guarded(plugin,
             [](ClapPluginBase& self)
             {
-              self.Deactivate();
-              self.active.store(false, std::memory_order_release);
+              // Processing the host did not stop ends with the activation.
+              if (!self.SetLifecycle({ Lifecycle::kActive, Lifecycle::kProcessing }, Lifecycle::kInitialised)) return;
               self.activeSampleRate = 0.0;
+              self.Deactivate();
             });
   }
 
@@ -141,9 +147,11 @@ struct ClapCallbacks
     return Guarded(plugin, false,
                    [](ClapPluginBase& self)
                    {
-                     const bool started = self.StartProcessing();
-                     self.processing.store(started, std::memory_order_release);
-                     return started;
+                     // Processing needs the buffers and designs of an activation.
+                     if (!self.SetLifecycle({ Lifecycle::kActive }, Lifecycle::kProcessing)) return false;
+                     if (self.StartProcessing()) return true;
+                     (void)self.SetLifecycle({ Lifecycle::kProcessing }, Lifecycle::kActive);
+                     return false;
                    });
   }
 
@@ -152,8 +160,7 @@ struct ClapCallbacks
     Guarded(plugin,
             [](ClapPluginBase& self)
             {
-              self.StopProcessing();
-              self.processing.store(false, std::memory_order_release);
+              if (self.SetLifecycle({ Lifecycle::kProcessing }, Lifecycle::kActive)) self.StopProcessing();
             });
   }
 
@@ -292,10 +299,9 @@ struct ClapCallbacks
                           [&](ClapPluginBase& self)
                           {
                             self.guiApi.Set(api ? api : "");
-                            self.guiFloating = isFloating;
-                            self.guiParented = false;
                             const bool created = self.GuiCreate(api, isFloating);
-                            if (created) self.guiCreated = true;
+                            // A second create keeps the editor the first one opened.
+                            if (created && self.guiState == GuiState::kNone) self.guiState = GuiState::kCreated;
                             return created;
                           });
   }
@@ -333,10 +339,7 @@ struct ClapCallbacks
                           [window](ClapPluginBase& self)
                           {
                             // A window opened before create would outlive the editor's own life.
-                            if (!self.guiCreated) return false;
-                            const bool parented = self.GuiSetParent(window);
-                            if (parented) self.guiParented = true;
-                            return parented;
+                            return self.guiState != GuiState::kNone && self.GuiSetParent(window);
                           });
   }
   static bool GuiSetTransient(const clap_plugin* plugin, const clap_window* window) noexcept

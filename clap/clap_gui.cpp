@@ -33,7 +33,6 @@ bool IClapBinding::GuiCreate(const char* api, bool isFloating)
 void IClapBinding::GuiDestroy()
 {
   CloseEditorWindow();
-  editorOpen = false;
   parentWindow = 0;
 }
 
@@ -47,18 +46,19 @@ bool IClapBinding::GuiSetScale(double scale)
 
 bool IClapBinding::GuiShow()
 {
-  if (!HasEditor() || parentWindow == 0) return false;
+  if (!HasEditor() || (guiState != GuiState::kOpen && guiState != GuiState::kHidden)) return false;
   CloseLostEditor();
-  if (editorOpen) return true;
-  editorOpen = OpenEditorWindow(reinterpret_cast<void*>(parentWindow)) != nullptr;
-  return editorOpen;
+  if (guiState == GuiState::kOpen) return true;
+  if (!OpenEditorWindow(reinterpret_cast<void*>(parentWindow))) return false;
+  guiState = GuiState::kOpen;
+  return true;
 }
 
 bool IClapBinding::GuiHide()
 {
   if (!HasEditor()) return false;
   CloseEditorWindow();
-  editorOpen = false;
+  if (guiState == GuiState::kOpen) guiState = GuiState::kHidden;
   return true;
 }
 
@@ -123,10 +123,11 @@ bool IClapBinding::GuiSetTransient(const clap_window*)
 bool IClapBinding::AttachEditorToParent(clap_xwnd window)
 {
   if (!HasEditor() || window == 0) return false;
-  parentWindow = window;
-  editorOpen = OpenEditorWindow(reinterpret_cast<void*>(window)) != nullptr;
-  if (!editorOpen) parentWindow = 0;
-  return editorOpen;
+  // Opening closes an editor still open in the window before.
+  const bool opened = OpenEditorWindow(reinterpret_cast<void*>(window)) != nullptr;
+  parentWindow = opened ? window : 0;
+  guiState = opened ? GuiState::kOpen : GuiState::kCreated;
+  return opened;
 }
 
 bool IClapBinding::RequestEditorResize(int widthPixels, int heightPixels)

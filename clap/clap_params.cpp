@@ -130,13 +130,12 @@ void IClapBinding::QueueHostGestureEnd(int index)
 
 void IClapBinding::RequestParamFlush()
 {
-  if (processing.load(std::memory_order_acquire)) return;
+  if (CurrentLifecycle() == Lifecycle::kProcessing) return;
   PostToMainThread(
       [this]
       {
         const clap_host_params* hostParams = hostLink.params;
-        if (!destroying.load(std::memory_order_acquire) && hostParams && hostParams->request_flush)
-          hostParams->request_flush(hostLink.host);
+        if (!IsDestroying() && hostParams && hostParams->request_flush) hostParams->request_flush(hostLink.host);
       });
 }
 

@@ -2,6 +2,7 @@
 
 #include "clap/clap_callbacks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -248,9 +249,22 @@ void ClapPluginBase::ReleaseEditor() {}
 void ClapPluginBase::DestroyGui()
 {
   GuiDestroy();
-  guiCreated = false;
-  guiFloating = false;
-  guiParented = false;
+  guiState = GuiState::kNone;
+}
+
+bool ClapPluginBase::IsActive() const noexcept
+{
+  const Lifecycle now = CurrentLifecycle();
+  return now == Lifecycle::kActive || now == Lifecycle::kProcessing;
+}
+
+std::optional<Lifecycle> ClapPluginBase::SetLifecycle(std::initializer_list<Lifecycle> from, Lifecycle to) noexcept
+{
+  Lifecycle now = lifecycle.load(std::memory_order_acquire);
+  do {
+    if (std::find(from.begin(), from.end(), now) == from.end() || !MayFollow(now, to)) return std::nullopt;
+  } while (!lifecycle.compare_exchange_weak(now, to, std::memory_order_acq_rel, std::memory_order_acquire));
+  return now;
 }
 
 void ClapPluginBase::PostToMainThread(std::function<void()> work)

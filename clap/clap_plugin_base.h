@@ -1,7 +1,8 @@
 // The CLAP face of a plug-in instance: the clap_plugin record the host holds, the host's
-// extensions, the lifecycle flags, the table that answers get_extension, the main-thread work
-// queue and the host log. Every CLAP callback lands in one virtual here, which IClapBinding
-// overrides. Callbacks come on the threads CLAP assigns; the queue is safe from any thread.
+// extensions, the lifecycle and gui states, the table that answers get_extension, the
+// main-thread work queue and the host log. Every CLAP callback lands in one virtual here, which
+// IClapBinding overrides. Callbacks come on the threads CLAP assigns; the queue is safe from any
+// thread.
 #pragma once
 
 #include "clap/clap_abi.h"
@@ -11,7 +12,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace kit
@@ -30,6 +33,26 @@ struct HostLink
   const clap_host_params* params = nullptr;
   const clap_host_track_info* trackInfo = nullptr;
   const clap_host_state* state = nullptr;
+};
+
+// Where the host has taken the instance.
+enum class Lifecycle : std::uint8_t
+{
+  kCreated,     // made by the factory; init not called yet
+  kInitialised, // init ran; inactive, also again after deactivate
+  kActivating,  // the activate virtual runs; no block is processed meanwhile
+  kActive,      // activated: buffers and designs are sized for the activation's rate
+  kProcessing,  // active, between start_processing and stop_processing
+  kDestroying,  // destroy has begun: queued work, ticks and window services do nothing more
+};
+
+// Where the host has taken the editor's gui. Main thread.
+enum class GuiState : std::uint8_t
+{
+  kNone,    // no gui: before create, or after destroy
+  kCreated, // created for an embedded window; no parent yet, or the last set_parent failed
+  kOpen,    // the editor's window is open in the host's parent window
+  kHidden,  // a parent is known, the editor is closed: hidden, or its window was lost
 };
 
 class ClapPluginBase
@@ -129,35 +152,68 @@ public:
   // Main thread. To the host's log, or one line on the standard error stream.
   void HostLog(clap_log_severity severity, std::string_view text) const;
 
+  // Any thread.
+  [[nodiscard]] Lifecycle CurrentLifecycle() const noexcept { return lifecycle.load(std::memory_order_acquire); }
+  // Activated, processing or not: a block may be processed.
+  [[nodiscard]] bool IsActive() const noexcept;
+  [[nodiscard]] bool IsDestroying() const noexcept { return CurrentLifecycle() == Lifecycle::kDestroying; }
+
+  // Whether state `to` may follow state `from`: the steps of the order CLAP gives the lifecycle
+  // calls, and those out of it this instance bears (activate again without deactivate,
+  // deactivate while processing, destroy at any stage).
+  [[nodiscard]] static constexpr bool MayFollow(Lifecycle from, Lifecycle to) noexcept;
+
 protected:
   // Main thread, at init: queries the host's extensions in a fixed order.
   void FindHostExtensions();
+  // The one way the lifecycle changes: to `to`, when the instance is in one of the states
+  // `from` names and `to` may follow it; answers the state it left. Nothing changes, and
+  // nothing is answered, when the host called out of order. Any thread: start and stop
+  // processing come on the audio thread, which reads the state in every process call.
+  [[nodiscard]] std::optional<Lifecycle> SetLifecycle(std::initializer_list<Lifecycle> from, Lifecycle to) noexcept;
 
   HostLink hostLink;
   clap_plugin plugin {};
-  bool initialised = false;
-  // Lifecycle flags written by the host's serialised lifecycle calls and read from other
-  // threads (queued work, the timer, the editor's parameter route).
-  std::atomic<bool> active { false };
-  bool activating = false;
-  std::atomic<bool> processing { false };
-  std::atomic<bool> destroying { false };
-  double activeSampleRate = 0.0; // of the current activation; 0 when inactive
-  FixedText<32> guiApi;          // the window API the host created the gui for
-  bool guiCreated = false;
-  bool guiFloating = false;
-  bool guiParented = false;
+  double activeSampleRate = 0.0;       // of the current activation; 0 when inactive
+  FixedText<32> guiApi;                // the window API the host created the gui for
+  GuiState guiState = GuiState::kNone; // main thread
 
 private:
   friend struct ClapCallbacks;
 
   // The get_extension table: the plug-in's own lookup first, then each offered extension.
   [[nodiscard]] const void* ExtensionFor(std::string_view id);
-  // The gui's destroy and the flags that go with it.
+  // The gui's destroy; no gui is left.
   void DestroyGui();
+
+  // Written by the host's lifecycle calls on the main and the audio thread; read by the audio
+  // thread, the tickers and queued work.
+  std::atomic<Lifecycle> lifecycle { Lifecycle::kCreated };
+  static_assert(std::atomic<Lifecycle>::is_always_lock_free);
 
   std::mutex mainThreadQueueMutex;
   std::deque<std::function<void()>> mainThreadQueue;
 };
+
+constexpr bool ClapPluginBase::MayFollow(Lifecycle from, Lifecycle to) noexcept
+{
+  using enum Lifecycle;
+  switch (to)
+  {
+  case kCreated:
+    return false;
+  case kInitialised: // init; deactivate; a first activation that failed
+    return from == kCreated || from == kActive || from == kProcessing || from == kActivating;
+  case kActivating: // activate, also again while active
+    return from == kInitialised || from == kActive;
+  case kActive: // activated, or a repeated activation failed and the one before stands; stop processing
+    return from == kActivating || from == kProcessing;
+  case kProcessing: // start processing
+    return from == kActive;
+  case kDestroying: // destroy
+    return from != kDestroying;
+  }
+  return false;
+}
 
 } // namespace kit

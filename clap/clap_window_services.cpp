@@ -12,7 +12,7 @@ namespace kit
 bool IClapBinding::StartDisplayTick(std::uint32_t intervalMs, std::function<void()> tick)
 {
   StopDisplayTick();
-  if (!tick || intervalMs == 0 || destroying.load(std::memory_order_acquire)) return false;
+  if (!tick || intervalMs == 0 || IsDestroying()) return false;
   displayTick = std::make_shared<const std::function<void()>>(std::move(tick));
   if (ImplementsTimerSupport())
   {
@@ -60,7 +60,7 @@ bool IClapBinding::ImplementsPosixFdSupport() const
 bool IClapBinding::WatchDescriptor(int fd, std::function<void()> onReadable)
 {
   UnwatchDescriptor();
-  if (fd < 0 || !onReadable || !ImplementsPosixFdSupport() || destroying.load(std::memory_order_acquire)) return false;
+  if (fd < 0 || !onReadable || !ImplementsPosixFdSupport() || IsDestroying()) return false;
   // Made before the host hears of the descriptor, so that nothing can fail after it has.
   auto handler = std::make_shared<const std::function<void()>>(std::move(onReadable));
   if (!hostLink.posixFdSupport->register_fd(hostLink.host, fd, clap_posix_fd_flags_t(CLAP_POSIX_FD_READ))) return false;
@@ -81,7 +81,7 @@ void IClapBinding::UnwatchDescriptor()
 void IClapBinding::OnPosixFd(int fd, clap_posix_fd_flags_t)
 {
   // Any of the flags sends the window to read its connection: an error shows there too.
-  if (fd < 0 || fd != watchedFd || destroying.load(std::memory_order_acquire)) return;
+  if (fd < 0 || fd != watchedFd || IsDestroying()) return;
   if (const std::shared_ptr<const std::function<void()>> handler = onWatchedReadable) (*handler)();
 }
 
@@ -100,7 +100,7 @@ void IClapBinding::CloseLostEditor()
   if (!editorWindowLost) return;
   editorWindowLost = false;
   CloseEditorWindow();
-  editorOpen = false;
+  if (guiState == GuiState::kOpen) guiState = GuiState::kHidden;
 }
 
 void IClapBinding::RunHostTick()

@@ -27,7 +27,7 @@ const void* Ombrix::PluginSpecificExtension(std::string_view id)
 bool Ombrix::SetDitherSeed(std::uint32_t seed)
 {
   // The engine belongs to the audio thread from activation on.
-  if (active.load(std::memory_order_acquire) || HostSaysNotMainThread()) return false;
+  if (IsActive() || HostSaysNotMainThread()) return false;
   processor.Reseed(seed);
   return true;
 }

@@ -197,6 +197,7 @@ TEST(OmbrixEditor, TheProgrammeReachesTheMeterAndTheGraphsOnTheTimerTick)
   const clap_plugin* plugin = fixture.plugin.plugin;
   fixture.plugin.Ombrix().GetParam(0)->Set(1.0);
   fixture.plugin.Ombrix().OnParamValueChanged(0);
+  ASSERT_TRUE(plugin->init(plugin));
   ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
   ASSERT_TRUE(plugin->start_processing(plugin));
   std::vector<std::vector<double>> in(2, std::vector<double>(512));
