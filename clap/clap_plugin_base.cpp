@@ -331,7 +331,6 @@ void ClapPluginBase::FindHostExtensions()
   hostLink.params = QueryHost<clap_host_params>(host, CLAP_EXT_PARAMS);
   hostLink.trackInfo = QueryHost<clap_host_track_info>(host, CLAP_EXT_TRACK_INFO);
   if (!hostLink.trackInfo) hostLink.trackInfo = QueryHost<clap_host_track_info>(host, CLAP_EXT_TRACK_INFO_COMPAT);
-  hostLink.state = QueryHost<clap_host_state>(host, CLAP_EXT_STATE);
 }
 
 } // namespace kit

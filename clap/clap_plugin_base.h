@@ -32,7 +32,6 @@ struct HostLink
   const clap_host_gui* gui = nullptr;
   const clap_host_params* params = nullptr;
   const clap_host_track_info* trackInfo = nullptr;
-  const clap_host_state* state = nullptr;
 };
 
 // Where the host has taken the instance.
