@@ -128,6 +128,7 @@ void IDrawContextX11::CloseWindow()
   ClearControls();
   CloseTextField();
   CloseMenu();
+  ReclaimFrameMemory();
   frameCopy.reset();
   if (display != nullptr)
   {
@@ -196,10 +197,23 @@ void IDrawContextX11::PlatformResize(bool)
 void IDrawContextX11::RebuildFrameBuffer()
 {
   IDrawContextCairo::RebuildFrameBuffer();
-  // The old image and its shared segment are of the old size.
+  // No frame, or none of the size the copy was made for: nothing to copy.
+  if (frameCopy && (frameCopy->Width() != FramePixelWidth() || frameCopy->Height() != FramePixelHeight()))
+    frameCopy.reset();
+}
+
+std::span<std::uint8_t> IDrawContextX11::FrameMemory(int widthPixels, int heightPixels)
+{
+  // The old image and its shared segment are of the old size, and the old frame is gone.
   frameCopy.reset();
-  if (display == nullptr || window == 0 || windowGone || FramePixelWidth() == 0) return;
-  frameCopy.reset(new (std::nothrow) X11FrameCopy(display, visual, depth, FramePixelWidth(), FramePixelHeight()));
+  if (display == nullptr || window == 0 || windowGone) return {};
+  frameCopy.reset(new (std::nothrow) X11FrameCopy(display, visual, depth, widthPixels, heightPixels));
+  return frameCopy ? frameCopy->SharedPixels() : std::span<std::uint8_t> {};
+}
+
+bool IDrawContextX11::FrameInSharedMemory() const noexcept
+{
+  return frameCopy && !FrameBufferBytes().empty() && FrameBufferBytes().data() == frameCopy->SharedPixels().data();
 }
 
 void IDrawContextX11::EndFrame()
@@ -354,6 +368,7 @@ void IDrawContextX11::HandleEvent(XEvent& event)
 void IDrawContextX11::Abandon()
 {
   windowGone = true;
+  ReclaimFrameMemory();
   frameCopy.reset();
   exposed.clear();
   paintedRects.clear();

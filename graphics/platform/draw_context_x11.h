@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -64,6 +65,8 @@ public:
   // The child window takes its new size; the host's window is never touched.
   void PlatformResize(bool hostHasResized) override;
   void RebuildFrameBuffer() override;
+  // The frame is drawn straight into the shared segment the server reads, where there is one.
+  [[nodiscard]] std::span<std::uint8_t> FrameMemory(int widthPixels, int heightPixels) override;
   // Completes the frame, paints the text field and the menu over it, and copies the painted
   // rectangles to the window.
   void EndFrame() override;
@@ -80,6 +83,8 @@ public:
   [[nodiscard]] const IPopupMenuView* MenuView() const noexcept { return menuView.get(); }
   // The density Xft.dpi gave when last read.
   [[nodiscard]] float ResourceDensity() const noexcept { return resourceDensity; }
+  // Whether the frame is drawn where the server reads it, and not copied there.
+  [[nodiscard]] bool FrameInSharedMemory() const noexcept;
 
 private:
   // Input (x11_input.cpp).
