@@ -99,7 +99,9 @@ TEST(TestRunPreferences, TheZoomAnyTestWouldSaveGoesToATemporaryFolderNeverTheUs
   const std::string temporary = fs::temp_directory_path().string();
   EXPECT_EQ(text.rfind(temporary, 0), 0u) << text;
   if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+  {
     EXPECT_NE(text.rfind((fs::path(home) / ".config").string(), 0), 0u) << text;
+  }
   // The folder is there, made for this run.
   const char* configHome = std::getenv("XDG_CONFIG_HOME");
   ASSERT_NE(configHome, nullptr);
