@@ -5,7 +5,8 @@
 // - the processor time, over ten seconds with the editor open, of the host's main thread and of
 //   the X server, in percent of one core: graphs shown while an audio thread plays a chord in
 //   real time, graphs shown after the host's transport stopped (the chord played a few seconds,
-//   then no more blocks came), and graphs switched off with nothing playing.
+//   then no more blocks came), graphs switched off with nothing playing, and, as the floor under
+//   these, no editor open at all.
 // Each case reports the one-minute load average it ran under, since others may share the machine.
 #include "clap/clap_abi.h"
 #include "tests/support/preference_folder.h"
@@ -466,11 +467,23 @@ void EditorCpuGraphsOff(benchmark::State& state)
   for (auto _ : state) MeasureProcessorTime(state, session, nullptr);
 }
 
+// The same host and plug-in with no editor open: the floor the host's own loop and the plug-in's
+// 20 ms timer set under the cases above.
+void EditorCpuNoEditor(benchmark::State& state)
+{
+  std::string error;
+  WindowSession session(error);
+  if (!ReadyAtCaseScale(state, session, error)) return;
+  state.counters["load1"] = LoadAverage();
+  for (auto _ : state) MeasureProcessorTime(state, session, nullptr);
+}
+
 } // namespace
 
 BENCHMARK(EditorFirstFrame)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorCpuGraphsPlaying)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorCpuTransportStopped)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorCpuGraphsOff)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditorCpuNoEditor)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

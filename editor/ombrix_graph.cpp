@@ -147,6 +147,21 @@ void OmbrixGraph::MarkPictureStale()
 
 bool OmbrixGraph::AdvanceAnalysis()
 {
+  if (magnitudesStale) TransformLatestSamples();
+  bool changed = false;
+  for (std::size_t j = 0; j < spectrum.size(); ++j)
+  {
+    float& smoothed = spectrum[j];
+    const float next = latestMagnitudes[j] + smoothed * kSmoothing;
+    // Bit by bit, so that a value that is not a number counts as changing.
+    changed = changed || std::bit_cast<std::uint32_t>(next) != std::bit_cast<std::uint32_t>(smoothed);
+    smoothed = next;
+  }
+  return changed;
+}
+
+void OmbrixGraph::TransformLatestSamples()
+{
   int at = (writePos - kFftSize + kHistorySize) % kHistorySize;
   std::fill(fftBuffer.begin(), fftBuffer.end(), 0.0f);
   for (std::size_t i = 0; i < window.size(); ++i)
@@ -155,21 +170,19 @@ bool OmbrixGraph::AdvanceAnalysis()
     if (++at == kHistorySize) at = 0;
   }
   Fft(fftBuffer.data(), kFftSize, false);
-  bool changed = false;
   for (int j = 0; j < kFftSize / 2; ++j)
   {
     const int index = FftBinIndex(kFftSize, j);
-    if (index < 0) continue;
-    const float re = fftBuffer[std::size_t(2 * index)];
-    const float im = fftBuffer[std::size_t(2 * index + 1)];
-    const float magnitude = std::sqrt(re * re + im * im);
-    float& smoothed = spectrum[std::size_t(j)];
-    const float next = magnitude * kMagnitudeScale + smoothed * kSmoothing;
-    // Bit by bit, so that a value that is not a number counts as changing.
-    changed = changed || std::bit_cast<std::uint32_t>(next) != std::bit_cast<std::uint32_t>(smoothed);
-    smoothed = next;
+    float magnitude = 0.0f;
+    if (index >= 0)
+    {
+      const float re = fftBuffer[std::size_t(2 * index)];
+      const float im = fftBuffer[std::size_t(2 * index + 1)];
+      magnitude = std::sqrt(re * re + im * im);
+    }
+    latestMagnitudes[std::size_t(j)] = magnitude * kMagnitudeScale;
   }
-  return changed;
+  magnitudesStale = false;
 }
 
 void OmbrixGraph::PlaceBins()
@@ -214,6 +227,7 @@ void OmbrixGraph::AppendSamples(const std::uint8_t* samples)
     writePos = (writePos + chunk) % kHistorySize;
     remaining -= chunk;
   }
+  magnitudesStale = true;
 }
 
 } // namespace kit::ui

@@ -1,8 +1,8 @@
 // One live magnitude spectrum on the editor's screen: the mono blocks of a buffer sender are
-// kept in a history, and on each display tick the latest 4096 samples are windowed,
-// transformed, smoothed over time and gathered onto one value per screen column, which are drawn
-// as column lines with an outline. The signal graph is mirrored about the screen's centre line;
-// the noise graph rises from the bottom edge. Owned by the graphics context; editor thread.
+// kept in a history; the latest 4096 samples are windowed and transformed once when they come,
+// and on each display tick their magnitudes are smoothed over time and gathered onto one value
+// per screen column, which are drawn as column lines with an outline. The signal graph is mirrored about the screen's
+// centre line; the noise graph rises from the bottom edge. Owned by the graphics context; editor thread.
 //
 // The smoothing is the graph's animation: it runs once per display tick while the graph is
 // shown, from the first packet after a pause until the smoothed spectrum stops changing (to the
@@ -63,8 +63,10 @@ public:
 private:
   // The animation's step, once per display tick.
   void StepFrame();
-  // Transforms the latest samples and smooths the magnitudes; whether any of them changed.
+  // Smooths the magnitudes of the latest samples into the spectrum; whether any bin changed.
   [[nodiscard]] bool AdvanceAnalysis();
+  // The scaled magnitude of every bin of the latest samples' transform.
+  void TransformLatestSamples();
   // The shown bins and their columns' positions for the sample rate.
   void PlaceBins();
   void MapColumns();
@@ -81,6 +83,10 @@ private:
   double sampleRate = 44100.0;
   std::array<float, kHistorySize> history {};
   std::array<float, kFftSize / 2> spectrum {};
+  // The latest samples' magnitudes, scaled: new samples come only every kFftSize samples, several
+  // ticks apart, while the smoothing steps every tick; the transform runs once per new samples.
+  std::array<float, kFftSize / 2> latestMagnitudes {};
+  bool magnitudesStale = true; // samples came since latestMagnitudes was made
   std::array<float, kFftSize> window {};
   std::array<float, 2 * kFftSize> fftBuffer {}; // interleaved (re, im)
   int writePos = 0;

@@ -1,5 +1,7 @@
 #include "graphics/area_coverage.h"
 
+#include "graphics/whole_pixels.h"
+
 namespace kit::ui
 {
 
@@ -53,8 +55,8 @@ void AreaCoverage::AddEdge(float x0, float y0, float x1, float y1)
   y0 -= float(top);
   y1 -= float(top);
   const float slope = (x1 - x0) / (y1 - y0);
-  const int firstRow = std::max(0, int(std::floor(y0)));
-  const int endRow = std::min(height, int(std::ceil(y1)));
+  const int firstRow = std::max(0, FloorToInt(y0));
+  const int endRow = std::min(height, CeilToInt(y1));
   for (int row = firstRow; row < endRow; ++row)
   {
     const float upper = std::max(y0, float(row));
@@ -66,8 +68,8 @@ void AreaCoverage::AddEdge(float x0, float y0, float x1, float y1)
     const float piece = (lower - upper) * sense;
     float* cell = cells.data() + std::size_t(row) * std::size_t(width);
     // Cells right of the piece's last one take its whole height: their differences are 0.
-    const int firstCell = int(std::floor(low));
-    const int lastCell = int(std::ceil(high));
+    const int firstCell = FloorToInt(low);
+    const int lastCell = CeilToInt(high);
     float previous = 0.0f;
     float shareAtLeft = SharedLeftOf(float(firstCell), low, high);
     for (int column = firstCell; column <= lastCell && column < width; ++column)

@@ -252,6 +252,7 @@ void IControl::MarkDirty(bool triggerAction, int valueIndex)
     for (int slot = 0; slot < NumValues(); ++slot) SetValue(ClampedValue(slot), slot);
   }
   dirty = true;
+  if (graphics) graphics->OnControlNeedsPaint();
   if (!triggerAction) return;
   if (valueIndex >= 0)
   {
@@ -297,6 +298,12 @@ void IControl::SnapToPointer(float x, float y, int direction, const IBounds& are
   else
     SetValue(v, valueIndex);
   MarkDirty(true, valueIndex);
+}
+
+void IControl::SetAnimation(IActionFn function)
+{
+  animationFn = std::move(function);
+  if (animationFn && graphics) graphics->OnControlNeedsPaint();
 }
 
 void IControl::FinishAnimation()

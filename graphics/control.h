@@ -177,7 +177,8 @@ public:
   [[nodiscard]] IEditorDelegate* Delegate() const noexcept { return delegate; }
   [[nodiscard]] IDrawContext* Graphics() const noexcept { return graphics; }
   void SetActionFunction(IActionFn function) { actionFn = std::move(function); }
-  void SetAnimation(IActionFn function) { animationFn = std::move(function); }
+  // The graphics context runs it once per display tick from the next tick on.
+  void SetAnimation(IActionFn function);
   void SetAnimationEndFunction(IActionFn function) { animationEndFn = std::move(function); }
   [[nodiscard]] bool IsAnimating() const noexcept { return bool(animationFn); }
   void AttachGestureHandler(int kind, IGestureFn handler);

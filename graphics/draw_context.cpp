@@ -127,6 +127,8 @@ float IDrawContext::TotalScale() const
 
 void IDrawContext::BlitPixels(const IPixelPicture&, int, int, const IBlending*) {}
 
+void IDrawContext::OnControlNeedsPaint() {}
+
 IControl* IDrawContext::AttachControl(std::unique_ptr<IControl> control, int tag, std::string_view group)
 {
   if (tag > -1) controlsByTag.emplace(tag, control.get());

@@ -227,6 +227,9 @@ public:
   // Rows firstRow … endRow − 1 of a picture a control composed itself (graphics/pixel_picture.h).
   // Default: nothing.
   virtual void BlitPixels(const IPixelPicture& picture, int firstRow, int endRow, const IBlending* blend = nullptr);
+  // A control was marked dirty or started animating: a window whose display tick rests while
+  // nothing needs painting starts it again. Default: nothing.
+  virtual void OnControlNeedsPaint();
 
   // Control registry.
 

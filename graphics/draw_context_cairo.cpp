@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -228,6 +229,16 @@ void IDrawContextCairo::PathClipRegion(const IBounds& region)
 
 void IDrawContextCairo::RebuildFrameBuffer()
 {
+  MakeFrameBuffer(true);
+}
+
+void IDrawContextCairo::ReclaimFrameMemory()
+{
+  if (!state->frameBytes.empty() && state->frameBuffer.empty()) MakeFrameBuffer(false);
+}
+
+void IDrawContextCairo::MakeFrameBuffer(bool withLentMemory)
+{
   const bool drawingToFrame = state->context == state->frameContext.get();
   state->frameContext.reset();
   state->frameSurface.reset();
@@ -235,6 +246,7 @@ void IDrawContextCairo::RebuildFrameBuffer()
   state->frameWidth = 0;
   state->frameHeight = 0;
   state->frameBuffer = {};
+  state->frameBytes = {};
 
   const std::int64_t widthPixels = FramePixels(width, drawScale, screenScale);
   const std::int64_t heightPixels = FramePixels(height, drawScale, screenScale);
@@ -242,17 +254,27 @@ void IDrawContextCairo::RebuildFrameBuffer()
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(widthPixels));
   if (stride != 4 * widthPixels) return;
   const std::uint64_t byteCount = std::uint64_t(stride) * std::uint64_t(heightPixels);
-  try
+  std::span<std::uint8_t> bytes;
+  if (withLentMemory) bytes = FrameMemory(int(widthPixels), int(heightPixels));
+  if (bytes.size() == byteCount)
   {
-    state->frameBuffer.assign(std::size_t(byteCount), 0);
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
   }
-  catch (const std::bad_alloc&)
+  else
   {
-    return;
+    try
+    {
+      state->frameBuffer.assign(std::size_t(byteCount), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+      return;
+    }
+    bytes = state->frameBuffer;
   }
 
-  CairoSurfacePtr surface(cairo_image_surface_create_for_data(state->frameBuffer.data(), CAIRO_FORMAT_ARGB32,
-                                                              int(widthPixels), int(heightPixels), stride));
+  CairoSurfacePtr surface(cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_ARGB32, int(widthPixels),
+                                                              int(heightPixels), stride));
   CairoContextPtr context;
   if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) context = MakeBaseContext(surface.get());
   if (!context)
@@ -260,12 +282,18 @@ void IDrawContextCairo::RebuildFrameBuffer()
     state->frameBuffer = {};
     return;
   }
+  state->frameBytes = bytes;
   state->frameSurface = std::move(surface);
   state->frameContext = std::move(context);
   state->frameWidth = int(widthPixels);
   state->frameHeight = int(heightPixels);
   if (layerStack.empty()) state->context = state->frameContext.get();
   PathTransformSetMatrix(transform);
+}
+
+std::span<std::uint8_t> IDrawContextCairo::FrameMemory(int, int)
+{
+  return {};
 }
 
 std::unique_ptr<APIBitmap> IDrawContextCairo::CreateLayerBitmap(int widthPixels, int heightPixels)
@@ -291,7 +319,7 @@ bool IDrawContextCairo::RowsFlipped() const
 
 std::span<const std::uint8_t> IDrawContextCairo::FrameBufferBytes() const noexcept
 {
-  return state->frameBuffer;
+  return state->frameBytes;
 }
 
 int IDrawContextCairo::FramePixelWidth() const noexcept

@@ -78,7 +78,20 @@ public:
   [[nodiscard]] int FramePixelWidth() const noexcept;
   [[nodiscard]] int FramePixelHeight() const noexcept;
 
+protected:
+  // Memory the platform shows frames from, lent for a frame of widthPixels × heightPixels (4 bytes
+  // a pixel, rows of 4 × widthPixels bytes) and kept until the next call, which comes after the
+  // frame drawn into the old memory is gone; anything but that many bytes lets the backend keep
+  // the frame in memory of its own. The backend keeps its own by default.
+  [[nodiscard]] virtual std::span<std::uint8_t> FrameMemory(int widthPixels, int heightPixels);
+  // Before the platform takes lent memory back: a frame drawn there is made anew (cleared) in
+  // memory of the backend's own.
+  void ReclaimFrameMemory();
+
 private:
+  // withLentMemory: the platform is asked for the memory first.
+  void MakeFrameBuffer(bool withLentMemory);
+
   std::unique_ptr<CairoState> state;
 };
 

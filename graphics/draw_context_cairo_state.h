@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace kit::ui
@@ -25,7 +26,8 @@ using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoRelease>;
 
 struct CairoState
 {
-  std::vector<std::uint8_t> frameBuffer; // what frameSurface draws into
+  std::vector<std::uint8_t> frameBuffer; // the frame's own bytes, unless the platform lent some
+  std::span<std::uint8_t> frameBytes;    // what frameSurface draws into
   int frameWidth = 0;                    // pixels; 0 without a frame buffer
   int frameHeight = 0;
   CairoSurfacePtr frameSurface;

@@ -1,6 +1,7 @@
 #include "graphics/pixel_canvas.h"
 
 #include "graphics/draw_context.h"
+#include "graphics/whole_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +38,16 @@ std::uint32_t Weighted(const PixelCanvas::Colour& colour, std::uint32_t weight) 
 }
 
 // Source over, for premultiplied pixels: every byte of the pixel keeps (255 − source alpha) / 255
-// of itself, two bytes at a time, and takes the source's.
+// of itself, two bytes at a time, and takes the source's. Over a transparent pixel, or with an
+// opaque source, the rounding leaves the source exactly.
 void Over(std::uint32_t& pixel, std::uint32_t source) noexcept
 {
   const std::uint32_t keep = 255 - (source >> 24);
+  if (pixel == 0 || keep == 0)
+  {
+    pixel = source;
+    return;
+  }
   if (keep == 255) return;
   std::uint32_t redBlue = (pixel & 0x00FF00FFu) * keep + 0x00800080u;
   redBlue = ((redBlue + ((redBlue >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
@@ -75,12 +82,12 @@ void PixelCanvas::Resize(const IBounds& area, float pixelsPerUnit)
 
 int PixelCanvas::RowAt(float y) const noexcept
 {
-  return int(std::floor(y * scale)) - originY;
+  return FloorToInt(y * scale) - originY;
 }
 
 int PixelCanvas::RowAfter(float y) const noexcept
 {
-  return int(std::ceil(y * scale)) - originY;
+  return CeilToInt(y * scale) - originY;
 }
 
 void PixelCanvas::ClearRows(int first, int end)
@@ -108,29 +115,31 @@ void PixelCanvas::FillBox(const Colour& colour, float boxLeft, float boxTop, flo
   const float right = boxRight * scale - float(originX);
   const float top = boxTop * scale - float(originY);
   const float bottom = boxBottom * scale - float(originY);
-  const int firstColumn = std::max(0, int(std::floor(left)));
-  const int endColumn = std::min(width, int(std::ceil(right)));
-  const int rowFrom = std::max(limitTop, int(std::floor(top)));
-  const int rowTo = std::min(limitEnd, int(std::ceil(bottom)));
-  // Rows the box covers from top to bottom take the column's whole share.
-  const int wholeFrom = int(std::ceil(top));
-  const int wholeTo = int(std::floor(bottom));
+  const int firstColumn = std::max(0, FloorToInt(left));
+  const int endColumn = std::min(width, CeilToInt(right));
+  const int rowFrom = std::max(limitTop, FloorToInt(top));
+  const int rowTo = std::min(limitEnd, CeilToInt(bottom));
+  if (rowFrom >= rowTo) return;
+  // Rows the box covers from top to bottom take the column's whole share; the rows above and
+  // below them, the share of the part they hold.
+  const int wholeFrom = std::clamp(CeilToInt(top), rowFrom, rowTo);
+  const int wholeTo = std::clamp(FloorToInt(bottom), wholeFrom, rowTo);
+  const auto stride = std::ptrdiff_t(width);
   for (int column = firstColumn; column < endColumn; ++column)
   {
     const float across = std::min(right, float(column + 1)) - std::max(left, float(column));
     if (!(across > 0.0f)) continue;
-    const std::uint32_t whole = Weighted(colour, Weight(across));
-    std::uint32_t* pixel = pixels.data() + std::ptrdiff_t(rowFrom) * width + column;
-    for (int row = rowFrom; row < rowTo; ++row, pixel += width)
+    std::uint32_t* pixel = pixels.data() + std::ptrdiff_t(rowFrom) * stride + column;
+    const auto blendPart = [&](int row)
     {
-      if (row >= wholeFrom && row < wholeTo)
-      {
-        Over(*pixel, whole);
-        continue;
-      }
       const float down = std::min(bottom, float(row + 1)) - std::max(top, float(row));
       Over(*pixel, Weighted(colour, Weight(across * down)));
-    }
+      pixel += stride;
+    };
+    for (int row = rowFrom; row < wholeFrom; ++row) blendPart(row);
+    const std::uint32_t whole = Weighted(colour, Weight(across));
+    for (int row = wholeFrom; row < wholeTo; ++row, pixel += stride) Over(*pixel, whole);
+    for (int row = wholeTo; row < rowTo; ++row) blendPart(row);
   }
 }
 
@@ -145,10 +154,10 @@ void PixelCanvas::FillQuad(const Colour& colour, const std::array<float, 4>& xs,
   }
   const auto [xLow, xHigh] = std::minmax_element(px.begin(), px.end());
   const auto [yLow, yHigh] = std::minmax_element(py.begin(), py.end());
-  const int left = std::max(0, int(std::floor(*xLow)));
-  const int right = std::min(width, int(std::ceil(*xHigh)));
-  const int top = std::max(limitTop, int(std::floor(*yLow)));
-  const int bottom = std::min(limitEnd, int(std::ceil(*yHigh)));
+  const int left = std::max(0, FloorToInt(*xLow));
+  const int right = std::min(width, CeilToInt(*xHigh));
+  const int top = std::max(limitTop, FloorToInt(*yLow));
+  const int bottom = std::min(limitEnd, CeilToInt(*yHigh));
   if (right <= left || bottom <= top) return;
   coverage.Reset(left, top, right - left, bottom - top);
   for (std::size_t i = 0; i < px.size(); ++i)
@@ -162,6 +171,12 @@ void PixelCanvas::FillQuad(const Colour& colour, const std::array<float, 4>& xs,
         const std::uint32_t weight = Weight(share);
         if (weight != 0) Over(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)], Weighted(colour, weight));
       });
+}
+
+std::uint32_t PixelCanvas::PixelAt(int x, int y) const noexcept
+{
+  if (x < 0 || x >= width || y < 0 || y >= height) return 0;
+  return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
 }
 
 void PixelCanvas::Blit(IDrawContext& drawing, int first, int end) const

@@ -55,6 +55,9 @@ public:
   // The convex quadrilateral of these corners, in order round it, logical units.
   void FillQuad(const Colour& colour, const std::array<float, 4>& xs, const std::array<float, 4>& ys);
 
+  // The premultiplied 0xAARRGGBB pixel at canvas column x, row y; 0 outside the canvas.
+  [[nodiscard]] std::uint32_t PixelAt(int x, int y) const noexcept;
+
   // Blits rows first … end − 1; nothing before the first Resize.
   void Blit(IDrawContext& drawing, int first, int end) const;
 

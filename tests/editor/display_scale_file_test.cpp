@@ -89,6 +89,25 @@ TEST_F(DisplayScaleFile, PathFollowsTheConfigurationFolderAndSanitisesTheName)
   }
 }
 
+// Every test program, run by ctest or by hand, starts with a temporary folder of its own in
+// place of the user's configuration folder: an editor a test closes never writes the user's zoom.
+TEST(TestRunPreferences, TheZoomAnyTestWouldSaveGoesToATemporaryFolderNeverTheUsers)
+{
+  const fs::path path = SavedScalePath(kProduct);
+  ASSERT_FALSE(path.empty());
+  const std::string text = path.string();
+  const std::string temporary = fs::temp_directory_path().string();
+  EXPECT_EQ(text.rfind(temporary, 0), 0u) << text;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+  {
+    EXPECT_NE(text.rfind((fs::path(home) / ".config").string(), 0), 0u) << text;
+  }
+  // The folder is there, made for this run.
+  const char* configHome = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(configHome, nullptr);
+  EXPECT_TRUE(fs::is_directory(configHome));
+}
+
 TEST_F(DisplayScaleFile, WritesFourDecimalsAndALineFeedCreatingTheFolders)
 {
   struct Case

@@ -18,6 +18,10 @@ namespace
 constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
 
+// Ticks in a row with nothing to paint before the display tick rests: a pointer moving to and fro
+// over the panel does not start and stop the host's timer at every motion.
+constexpr int kIdleTicksBeforeRest = 20;
+
 // floor(1000 / fps) milliseconds, or 15 when that is below 20: 60 frames a second tick every 15 ms.
 std::uint32_t TickIntervalMs(int fps) noexcept
 {
@@ -103,6 +107,8 @@ void* IDrawContextX11::OpenWindow(void* parent)
   Delegate().LayoutEditor(*this);
   MarkAllControlsDirty();
   XMapWindow(display, window);
+  tickResting = false;
+  idleTicks = 0;
   tickRunning = Delegate().StartDisplayTick(TickIntervalMs(fps), [this] { DisplayTick(); });
   if (!tickRunning)
     Delegate().LogEditorProblem("the host gives the editor no display tick; it repaints only when exposed");
@@ -123,11 +129,14 @@ void IDrawContextX11::CloseWindow()
 {
   if (tickRunning) Delegate().StopDisplayTick();
   tickRunning = false;
+  tickResting = false;
+  idleTicks = 0;
   if (descriptorWatched) Delegate().UnwatchDescriptor();
   descriptorWatched = false;
   ClearControls();
   CloseTextField();
   CloseMenu();
+  ReclaimFrameMemory();
   frameCopy.reset();
   if (display != nullptr)
   {
@@ -196,10 +205,23 @@ void IDrawContextX11::PlatformResize(bool)
 void IDrawContextX11::RebuildFrameBuffer()
 {
   IDrawContextCairo::RebuildFrameBuffer();
-  // The old image and its shared segment are of the old size.
+  // No frame, or none of the size the copy was made for: nothing to copy.
+  if (frameCopy && (frameCopy->Width() != FramePixelWidth() || frameCopy->Height() != FramePixelHeight()))
+    frameCopy.reset();
+}
+
+std::span<std::uint8_t> IDrawContextX11::FrameMemory(int widthPixels, int heightPixels)
+{
+  // The old image and its shared segment are of the old size, and the old frame is gone.
   frameCopy.reset();
-  if (display == nullptr || window == 0 || windowGone || FramePixelWidth() == 0) return;
-  frameCopy.reset(new (std::nothrow) X11FrameCopy(display, visual, depth, FramePixelWidth(), FramePixelHeight()));
+  if (display == nullptr || window == 0 || windowGone) return {};
+  frameCopy.reset(new (std::nothrow) X11FrameCopy(display, visual, depth, widthPixels, heightPixels));
+  return frameCopy ? frameCopy->SharedPixels() : std::span<std::uint8_t> {};
+}
+
+bool IDrawContextX11::FrameInSharedMemory() const noexcept
+{
+  return frameCopy && !FrameBufferBytes().empty() && FrameBufferBytes().data() == frameCopy->SharedPixels().data();
 }
 
 void IDrawContextX11::EndFrame()
@@ -229,7 +251,11 @@ void IDrawContextX11::DisplayTick()
   // a query): those never make the watched descriptor readable again, so the tick takes them.
   if (!descriptorWatched || XEventsQueued(display, QueuedAlready) > 0) DrainEvents();
   if (display == nullptr || windowGone) return;
-  if (TickPrompts()) return;
+  if (TickPrompts())
+  {
+    idleTicks = 0;
+    return;
+  }
   // A density change waits while a control holds the pointer: the drag's units would jump.
   if (densityChanged && capturedControls.empty())
   {
@@ -237,7 +263,12 @@ void IDrawContextX11::DisplayTick()
     ApplyScreenScale(resourceDensity);
   }
   IBoundsList regions;
-  if (!CollectDirtyRegions(regions)) return;
+  if (!CollectDirtyRegions(regions))
+  {
+    RestWhenIdle();
+    return;
+  }
+  idleTicks = 0;
   MarkAllControlsClean();
   const float scale = TotalScale();
   for (std::size_t i = 0; i < regions.Size(); ++i)
@@ -250,6 +281,41 @@ void IDrawContextX11::DisplayTick()
     region = { std::floor(left / scale), std::floor(top / scale), std::ceil(right / scale), std::ceil(bottom / scale) };
   }
   PaintLogical(regions);
+}
+
+void IDrawContextX11::OnControlNeedsPaint()
+{
+  if (tickResting) ResumeDisplayTick();
+}
+
+void IDrawContextX11::RestWhenIdle()
+{
+  // Without the descriptor the tick reads the input; a prompt, a density change or a held
+  // pointer wait for ticks; events in Xlib's queue would wait for the next readable descriptor.
+  const bool waitedFor = !descriptorWatched || textEntry || menuView || densityChanged || !capturedControls.empty() ||
+                         !exposed.empty() || XEventsQueued(display, QueuedAlready) > 0;
+  if (waitedFor)
+  {
+    idleTicks = 0;
+    return;
+  }
+  if (++idleTicks < kIdleTicksBeforeRest || !tickRunning) return;
+  // The binding holds the tick while it runs: it may stop itself.
+  Delegate().StopDisplayTick();
+  tickRunning = false;
+  tickResting = true;
+  idleTicks = 0;
+}
+
+void IDrawContextX11::ResumeDisplayTick()
+{
+  if (!tickResting) return;
+  tickResting = false;
+  idleTicks = 0;
+  if (display == nullptr || window == 0 || windowGone) return;
+  tickRunning = Delegate().StartDisplayTick(TickIntervalMs(fps), [this] { DisplayTick(); });
+  if (!tickRunning)
+    Delegate().LogEditorProblem("the host gives the editor no display tick; it repaints only when exposed");
 }
 
 void IDrawContextX11::PaintLogical(IBoundsList& regions)
@@ -286,6 +352,7 @@ void IDrawContextX11::ReadDensity()
   if (density == resourceDensity) return;
   resourceDensity = density;
   densityChanged = true;
+  ResumeDisplayTick();
 }
 
 void IDrawContextX11::DrainEvents()
@@ -354,6 +421,7 @@ void IDrawContextX11::HandleEvent(XEvent& event)
 void IDrawContextX11::Abandon()
 {
   windowGone = true;
+  ReclaimFrameMemory();
   frameCopy.reset();
   exposed.clear();
   paintedRects.clear();

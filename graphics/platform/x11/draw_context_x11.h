@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -64,13 +65,20 @@ public:
   // The child window takes its new size; the host's window is never touched.
   void PlatformResize(bool hostHasResized) override;
   void RebuildFrameBuffer() override;
+  // The frame is drawn straight into the shared segment the server reads, where there is one.
+  [[nodiscard]] std::span<std::uint8_t> FrameMemory(int widthPixels, int heightPixels) override;
   // Completes the frame, paints the text field and the menu over it, and copies the painted
   // rectangles to the window.
   void EndFrame() override;
 
   // The display tick: prompt states, input when no descriptor is watched, the density check,
-  // then the dirty regions painted.
+  // then the dirty regions painted. While the descriptor brings the input, a tick that finds
+  // nothing to do for a while rests: it stops until a control needs painting, a prompt opens or
+  // the density changes.
   void DisplayTick();
+  void OnControlNeedsPaint() override;
+  // Whether the display tick rests.
+  [[nodiscard]] bool DisplayTickResting() const noexcept { return tickResting; }
   // Reads and handles every queued X event.
   void DrainEvents();
   void HandleEvent(XEvent& event);
@@ -80,6 +88,8 @@ public:
   [[nodiscard]] const IPopupMenuView* MenuView() const noexcept { return menuView.get(); }
   // The density Xft.dpi gave when last read.
   [[nodiscard]] float ResourceDensity() const noexcept { return resourceDensity; }
+  // Whether the frame is drawn where the server reads it, and not copied there.
+  [[nodiscard]] bool FrameInSharedMemory() const noexcept;
 
 private:
   // Input (x11_input.cpp).
@@ -133,6 +143,11 @@ private:
   // The connection is gone or the window was destroyed under us: stop drawing. A lost
   // connection is only freed, never used again.
   void Abandon();
+  // A tick that painted nothing: the tick rests after enough of them in a row with nothing else
+  // waiting for it either.
+  void RestWhenIdle();
+  // The resting tick starts again (nothing when it runs).
+  void ResumeDisplayTick();
 
   Display* display = nullptr;
   Window window = 0;
@@ -147,6 +162,8 @@ private:
   bool windowGone = false;           // destroyed by its parent's destruction, or the connection lost
   bool descriptorWatched = false;
   bool tickRunning = false;
+  bool tickResting = false; // stopped by RestWhenIdle, to be started again by ResumeDisplayTick
+  int idleTicks = 0;        // ticks in a row that found nothing to do
   std::thread::id ownerThread;
   float resourceDensity = 1.0f;
   bool densityChanged = false; // Xft.dpi changed since the tick last applied it

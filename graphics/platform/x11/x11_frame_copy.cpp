@@ -131,6 +131,13 @@ bool X11FrameCopy::AttachSharedImage(Visual* visual, int depth)
   return true;
 }
 
+std::span<std::uint8_t> X11FrameCopy::SharedPixels() const noexcept
+{
+  if (!attached) return {};
+  return { reinterpret_cast<std::uint8_t*>(segment.shmaddr),
+           std::size_t(4) * std::size_t(width) * std::size_t(height) };
+}
+
 void X11FrameCopy::Copy(Window window, GC gc, std::span<const std::uint8_t> frame, std::span<const IBounds> rects)
 {
   if (image == nullptr || frame.size() != std::size_t(4) * std::size_t(width) * std::size_t(height)) return;
@@ -163,7 +170,8 @@ void X11FrameCopy::Copy(Window window, GC gc, std::span<const std::uint8_t> fram
 void X11FrameCopy::CopyShared(Window window, GC gc, std::span<const std::uint8_t> frame, int x, int y, int w, int h)
 {
   const std::size_t stride = std::size_t(4) * std::size_t(width);
-  for (int row = y; row < y + h; ++row)
+  const bool inPlace = frame.data() == reinterpret_cast<const std::uint8_t*>(segment.shmaddr);
+  for (int row = y; row < y + h && !inPlace; ++row)
   {
     const std::size_t at = std::size_t(row) * stride + std::size_t(4) * std::size_t(x);
     std::memcpy(segment.shmaddr + at, frame.data() + at, std::size_t(4) * std::size_t(w));

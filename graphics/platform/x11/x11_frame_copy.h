@@ -47,10 +47,14 @@ public:
   [[nodiscard]] bool SharedMemory() const noexcept { return attached; }
   [[nodiscard]] int Width() const noexcept { return width; }
   [[nodiscard]] int Height() const noexcept { return height; }
+  // The shared segment's pixels (4 × width × height bytes), for a frame drawn where the server
+  // reads it; empty without shared memory.
+  [[nodiscard]] std::span<std::uint8_t> SharedPixels() const noexcept;
 
   // Copies each rectangle (device pixels; clipped to the frame) of frame, which holds
-  // 4 × width × height bytes, to the same place in window. Shared memory is read by the server
-  // later: the copy waits for the server before it answers, so the next frame may write again.
+  // 4 × width × height bytes, to the same place in window; a frame in SharedPixels() is shown
+  // from where it is. Shared memory is read by the server later: the copy waits for the server
+  // before it answers, so the next frame may write again.
   void Copy(Window window, GC gc, std::span<const std::uint8_t> frame, std::span<const IBounds> rects);
 
 private:

@@ -228,7 +228,11 @@ bool IDrawContextX11::GetPointerPosition(float& x, float& y) const
   int windowX = 0;
   int windowY = 0;
   unsigned int held = 0;
-  if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &held)) return false;
+  const bool answered = XQueryPointer(display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &held);
+  // Events read with the reply wait in Xlib's queue, where only a tick finds them. The window is
+  // never a const object: only this query is.
+  if (tickResting && XEventsQueued(display, QueuedAlready) > 0) const_cast<IDrawContextX11*>(this)->ResumeDisplayTick();
+  if (!answered) return false;
   const float scale = TotalScale();
   x = float(windowX) / scale;
   y = float(windowY) / scale;

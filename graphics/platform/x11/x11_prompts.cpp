@@ -32,12 +32,15 @@ void IDrawContextX11::CreateTextField(int paramIndex, const ITextStyle& style, c
   if (textEntry) return;
   textEntry = std::make_unique<ITextEntry>(Delegate().GetParam(paramIndex), style, bounds, charLimit, text);
   textFieldState = ETextFieldState::kFocused;
+  ResumeDisplayTick();
   RepaintLogical(textEntry->Bounds());
 }
 
 void IDrawContextX11::EndTextEntry()
 {
-  if (textEntry) textFieldState = ETextFieldState::kCancel;
+  if (!textEntry) return;
+  textFieldState = ETextFieldState::kCancel;
+  ResumeDisplayTick();
 }
 
 IMenu* IDrawContextX11::CreatePopupMenu(IMenu& menu, const IBounds& bounds, bool& completesLater)
@@ -47,6 +50,7 @@ IMenu* IDrawContextX11::CreatePopupMenu(IMenu& menu, const IBounds& bounds, bool
   menuView = std::make_unique<IPopupMenuView>(*this, menu, bounds, IBounds(0.0f, 0.0f, float(Width()), float(Height())),
                                               MenuTextStyle());
   shownMenu = &menu;
+  ResumeDisplayTick();
   RepaintLogical(menuView->Bounds());
   return nullptr;
 }

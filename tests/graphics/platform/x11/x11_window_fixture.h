@@ -34,6 +34,8 @@ public:
   std::function<void(ui::IDrawContext&)> layout;
   std::function<void()> tick;
   std::uint32_t tickIntervalMs = 0;
+  int tickStarts = 0;
+  bool watchesDescriptor = false; // the test then drains the window's events itself
   int openedCount = 0;
   std::vector<std::string> problems;
 
@@ -46,11 +48,12 @@ public:
   {
     tickIntervalMs = intervalMs;
     tick = std::move(onTick);
+    ++tickStarts;
     return true;
   }
   void StopDisplayTick() override { tick = nullptr; }
   // Without descriptor support the window drains its input on each tick.
-  bool WatchDescriptor(int, std::function<void()>) override { return false; }
+  bool WatchDescriptor(int, std::function<void()>) override { return watchesDescriptor; }
   void LogEditorProblem(std::string_view text) override { problems.emplace_back(text); }
 };
 

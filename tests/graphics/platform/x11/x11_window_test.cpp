@@ -1,6 +1,7 @@
 // The editor's X11 window in a host's window: its visual, size and place, the frame on the
-// screen after a tick and after Expose, without shared memory, a parent whose visual the frame
-// cannot fill, a parent destroyed first, a lost server and a change of Xft.dpi.
+// screen after a tick and after Expose, drawn where the server reads it or copied without shared
+// memory, a parent whose visual the frame cannot fill, a parent destroyed first, a lost server and
+// a change of Xft.dpi.
 #include "support/tsan_lost_x_server.h"
 #include "tests/graphics/platform/x11/x11_window_fixture.h"
 
@@ -116,6 +117,36 @@ TEST_F(X11WindowTest, ExposeRepaintsOnceTheLastRectangleOfTheSeriesCame)
   EXPECT_EQ(picture.At(100, 35), 0x0000FFu); // neither
 }
 
+// With shared memory the frame is drawn where the server reads it: no copy between the two. It
+// stays so at a new zoom, which makes a frame of another size, and a closed window hands the
+// segment back while the frame lives on in memory of the editor's own.
+TEST_F(X11WindowTest, WithSharedMemoryTheFrameIsDrawnWhereTheServerReadsIt)
+{
+  StartServer();
+  ASSERT_NO_FATAL_FAILURE(OpenWithFirstFrame());
+  EXPECT_TRUE(graphics->FrameInSharedMemory());
+  EXPECT_EQ(ReadWindow(display, child).At(60, 35), kRed);
+
+  graphics->ApplySize(500, 525, 2.0f, false);
+  Tick();
+  EXPECT_TRUE(graphics->FrameInSharedMemory());
+  const WindowPicture zoomed = ReadWindow(display, child);
+  ASSERT_EQ(zoomed.width, 1000);
+  EXPECT_TRUE(zoomed.WritePng(Artifact("x11_window_shared_frame_zoom2.png")));
+  EXPECT_EQ(zoomed.At(120, 70), kRed);
+  EXPECT_EQ(zoomed.At(219, 119), kRed);
+  EXPECT_NE(zoomed.At(221, 70), kRed);
+
+  graphics->CloseWindow();
+  EXPECT_FALSE(graphics->FrameInSharedMemory());
+  EXPECT_EQ(graphics->FrameBufferBytes().size(), std::size_t(4) * 1000u * 1050u);
+  child = Open();
+  ASSERT_NE(child, 0u);
+  Tick();
+  EXPECT_TRUE(graphics->FrameInSharedMemory());
+  EXPECT_EQ(ReadWindow(display, child).At(120, 70), kRed);
+}
+
 TEST_F(X11WindowTest, FrameReachesTheWindowWithoutSharedMemory)
 {
   StartServer({ "-extension", "MIT-SHM" });
@@ -124,6 +155,7 @@ TEST_F(X11WindowTest, FrameReachesTheWindowWithoutSharedMemory)
   int error = 0;
   ASSERT_FALSE(XQueryExtension(display, "MIT-SHM", &opcode, &event, &error));
   ASSERT_NO_FATAL_FAILURE(OpenWithFirstFrame());
+  EXPECT_FALSE(graphics->FrameInSharedMemory());
   const WindowPicture picture = ReadWindow(display, child);
   EXPECT_TRUE(picture.WritePng(Artifact("x11_window_no_shm.png")));
   EXPECT_EQ(picture.At(60, 35), kRed);
