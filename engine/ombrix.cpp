@@ -81,19 +81,15 @@ void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
 
 void Ombrix::OnActivate(bool becomingActive)
 {
-  if (becomingActive) processor.Activate(SampleRate(), MaxBlockSize());
+  if (!becomingActive) return;
+  processor.Activate(SampleRate(), MaxBlockSize());
+  // An editor open across a re-activation follows the new rate.
+  if (EditorGraphics()) SetOmbrixSampleRate(*EditorGraphics(), SampleRate());
 }
 
 void Ombrix::ResetProcessing()
 {
   processor.ResetProcessing();
-}
-
-void Ombrix::OnActivate(bool nowActive)
-{
-  Plugin::OnActivate(nowActive);
-  // An editor open across a re-activation follows the new rate.
-  if (nowActive && EditorGraphics()) SetOmbrixSampleRate(*EditorGraphics(), SampleRate());
 }
 
 void Ombrix::OnParamValueChanged(int index)

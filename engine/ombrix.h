@@ -23,12 +23,10 @@ public:
   // Audio thread.
   void RenderBlock(double** inputs, double** outputs, int frames) noexcept override;
   // Main thread, when the host activates the plug-in: sizes the engine and designs the
-  // shaping filter of every power for the activated sample rate.
+  // shaping filter of every power for the activated sample rate; an open editor takes that rate.
   void OnActivate(bool becomingActive) override;
   // Main thread at activation, audio thread when the host resets: clears the engine's state.
   void ResetProcessing() override;
-  // Main thread: an open editor takes the rate of the activation.
-  void OnActivate(bool nowActive) override;
   // Any thread: the one that changed the parameter. Touches only atomics.
   void OnParamValueChanged(int index) override;
   void OnParamChangeEditor(int index, ChangeSource source) override;
