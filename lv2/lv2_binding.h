@@ -95,7 +95,10 @@ public:
   void OnEditorWindowLost() override;
   [[nodiscard]] bool RequestEditorResize(int widthPixels, int heightPixels) override;
 
-  // Editor changes reach the host as writes to the control ports.
+  // Editor changes reach the host as writes to the control ports. The port is the parameter's
+  // value, as LV2 has it: the parameter follows in the next run, as for any control change, so
+  // a host that holds a port (automation playing) keeps the plug-in where it shows it.
+  void SetParamFromEditor(int index, double normalized) override;
   void QueueHostGestureBegin(int index) override;
   void QueueHostGestureEnd(int index) override;
   void QueueHostParamValue(int index, double normalized) override;

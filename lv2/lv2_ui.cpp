@@ -98,6 +98,11 @@ bool ILv2Binding::RequestEditorResize(int widthPixels, int heightPixels)
   return true;
 }
 
+void ILv2Binding::SetParamFromEditor(int index, double normalized)
+{
+  QueueHostParamValue(index, normalized);
+}
+
 void ILv2Binding::QueueHostGestureBegin(int index)
 {
   if (uiHost.touch && uiHost.touch->touch && GetParam(index))
