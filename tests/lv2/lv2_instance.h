@@ -7,6 +7,7 @@
 #include "engine/ombrix_params.h"
 #include "lv2/lv2_binding.h"
 #include "lv2/lv2_uris.h"
+#include "tests/support/urid_map.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -27,32 +28,6 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint3
 
 namespace kit::test
 {
-
-// URIs to numbers, as a host's map does; numbers start at 1.
-class UridMap
-{
-public:
-  UridMap()
-  {
-    map.handle = this;
-    map.map = [](LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*>(handle)->Map(uri); };
-  }
-  UridMap(const UridMap&) = delete;
-  UridMap& operator=(const UridMap&) = delete;
-
-  LV2_URID Map(const char* uri)
-  {
-    for (std::size_t i = 0; i < uris.size(); ++i)
-      if (uris[i] == uri) return LV2_URID(i + 1);
-    uris.emplace_back(uri);
-    return LV2_URID(uris.size());
-  }
-  LV2_URID_Map* Feature() noexcept { return &map; }
-
-private:
-  std::vector<std::string> uris;
-  LV2_URID_Map map {};
-};
 
 // What the host offers at instantiation.
 struct HostFeatures
