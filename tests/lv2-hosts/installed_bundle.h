@@ -44,7 +44,8 @@ public:
   {
     char pattern[] = "/tmp/ombrix-lv2-XXXXXX";
     folder = ::mkdtemp(pattern);
-    std::filesystem::copy(kBuiltBundle, folder / "Ombrix.lv2", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directory(folder / "lv2");
+    std::filesystem::copy(kBuiltBundle, folder / "lv2" / "Ombrix.lv2", std::filesystem::copy_options::recursive);
     world = lilv_world_new();
     LilvNode* path = lilv_new_string(world, LV2Path().c_str());
     lilv_world_set_option(world, LILV_OPTION_LV2_PATH, path);
@@ -60,7 +61,8 @@ public:
   InstalledBundle& operator=(const InstalledBundle&) = delete;
 
   // The folder holding Ombrix.lv2, then Debian's specifications, as LV2_PATH says it.
-  [[nodiscard]] std::string LV2Path() const { return folder.string() + ":" + kSpecifications; }
+  [[nodiscard]] std::string LV2Path() const { return (folder / "lv2").string() + ":" + kSpecifications; }
+  // The test's own folder, for its files; the bundle is in its lv2/.
   [[nodiscard]] const std::filesystem::path& Folder() const noexcept { return folder; }
   [[nodiscard]] LilvWorld* World() const noexcept { return world; }
   // The plug-in of that URI, or null when the world has none.

@@ -29,7 +29,7 @@ TEST(Lv2Description, Lv2ValidateFindsNothing)
 {
   const InstalledBundle bundle;
   const auto log = bundle.Folder() / "lv2_validate.log";
-  const auto ttl = bundle.Folder() / "Ombrix.lv2";
+  const auto ttl = bundle.Folder() / "lv2" / "Ombrix.lv2";
   test::ChildProcess validate({ "lv2_validate", (ttl / "manifest.ttl").string(), (ttl / "ombrix.ttl").string() }, {},
                               log.string());
   ASSERT_TRUE(validate.Started()) << "lv2_validate (package lv2-dev) cannot start";

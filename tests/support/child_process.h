@@ -21,7 +21,8 @@ namespace kit::test
 class ChildProcess
 {
 public:
-  // arguments[0] is looked up on PATH; environment entries are "NAME=value". Output goes to
+  // arguments[0] is looked up on PATH; environment entries are "NAME=value" and replace the
+  // test's own variables of those names. Output goes to
   // outputFile (standard output and error alike). Check Started().
   ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                const std::string& outputFile)
@@ -31,7 +32,15 @@ public:
     for (std::string& argument : text) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<std::string> variables(environment);
-    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    const auto given = [&environment](const std::string& variable)
+    {
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      for (const std::string& entry : environment)
+        if (entry.compare(0, name.size(), name) == 0) return true;
+      return false;
+    };
+    for (char** variable = environ; *variable; ++variable)
+      if (!given(*variable)) variables.emplace_back(*variable);
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
