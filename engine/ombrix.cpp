@@ -81,6 +81,7 @@ void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
 
 void Ombrix::OnActivate(bool becomingActive)
 {
+  Plugin::OnActivate(becomingActive);
   if (!becomingActive) return;
   processor.Activate(SampleRate(), MaxBlockSize());
   // An editor open across a re-activation follows the new rate.
