@@ -48,10 +48,7 @@ public:
   // Main thread, while inactive: the seed extension's set. False while active.
   [[nodiscard]] bool SetDitherSeed(std::uint32_t seed);
 
-  [[nodiscard]] const DitherProcessor& Processor() const noexcept
-  {
-    return processor;
-  }
+  [[nodiscard]] const DitherProcessor& Processor() const noexcept { return processor; }
 
 private:
   DitherProcessor processor;
