@@ -39,16 +39,17 @@ public:
   void OnIdleTick() override;
   // Keeps the editor's zoom for the next session.
   void OnEditorClosed() override;
-#if !defined(OMBRIX_LV2)
-  // Offers "com.felgard.ombrix.seed" (engine/ombrix_seed.h). LV2 asks the descriptor instead
-  // (lv2/ombrix_lv2_seed.h).
-  [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
-#endif
 
   // Main thread, while inactive: the seed extension's set. False while active.
   [[nodiscard]] bool SetDitherSeed(std::uint32_t seed);
 
   [[nodiscard]] const DitherProcessor& Processor() const noexcept { return processor; }
+
+#if !defined(OMBRIX_LV2)
+  // Offers "com.felgard.ombrix.seed" (engine/ombrix_seed.h). LV2 asks the descriptor instead
+  // (lv2/ombrix_lv2_seed.h).
+  [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
+#endif
 
 private:
   DitherProcessor processor;
