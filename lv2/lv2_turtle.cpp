@@ -177,9 +177,10 @@ std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Proj
     Append(text, { "\trdfs:comment ", Quoted(project.comment), " ;\n" });
     text += "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ;\n";
     text += "\topts:supportedOption bufsz:maxBlockLength ;\n";
-    text += "\tlv2:extensionData state:interface ;\n";
+    Append(text, { "\tlv2:extensionData state:interface , ", Iri(project.ownExtension), " ;\n" });
     Append(text, { "\tui:ui ", Iri(uiUri), " ;\n", Ports(*plugin.instance), "\n" });
   }
+  Append(text, { Iri(project.ownExtension), "\n\ta lv2:ExtensionData .\n\n" });
   // The maker belongs to the project: a plug-in is no doap:Project of its own.
   Append(text, { Iri(project.uri), "\n\ta doap:Project ;\n\tdoap:name ", Quoted(project.name), " ;\n" });
   Append(text, { "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name ", Quoted(project.makerName),

@@ -26,7 +26,8 @@ struct Lv2Project
   std::string_view uri;
   std::string_view name;
   std::string_view makerName;
-  std::string_view comment; // what the plug-ins do, for hosts' lists
+  std::string_view comment;      // what the plug-ins do, for hosts' lists
+  std::string_view ownExtension; // the plug-ins' own extension_data URI
 };
 
 // manifest.ttl: every plug-in and the UI, with the binary and the file that describes them.

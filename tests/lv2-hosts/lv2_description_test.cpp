@@ -1,6 +1,7 @@
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tests/support/child_process.h"
 
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,11 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     lilv_node_free(author);
     EXPECT_EQ(AsString(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))), LV2_CORE__UtilityPlugin);
     EXPECT_FALSE(lilv_plugin_has_latency(plugin));
+    std::set<std::string> extensionData;
+    LilvNodes* extensions = lilv_plugin_get_extension_data(plugin);
+    LILV_FOREACH(nodes, it, extensions) extensionData.insert(AsString(lilv_nodes_get(extensions, it)));
+    lilv_nodes_free(extensions);
+    EXPECT_EQ(extensionData, (std::set<std::string> { LV2_STATE__interface, kLv2SeedUri }));
     LilvNodes* requiredFeatures = lilv_plugin_get_required_features(plugin);
     EXPECT_EQ(lilv_nodes_size(requiredFeatures), 0u);
     lilv_nodes_free(requiredFeatures);

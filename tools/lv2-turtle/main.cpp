@@ -42,7 +42,7 @@ int main(int argc, char** argv)
   const std::string name = Ombrix::Config().pluginName;
   const kit::Lv2PluginEntry plugins[] = { { kit::kLv2MonoUri, name + " (mono)", &mono },
                                           { kit::kLv2StereoUri, name + " (stereo)", &stereo } };
-  const kit::Lv2Project project { kit::kLv2ProjectUri, name, Ombrix::Config().makerName, kComment };
+  const kit::Lv2Project project { kit::kLv2ProjectUri, name, Ombrix::Config().makerName, kComment, kit::kLv2SeedUri };
   const std::string folder = argv[1];
   if (!WriteFile(folder + "/manifest.ttl",
                  kit::ManifestTurtle(plugins, kit::kLv2UiUri, kit::kLv2BinaryName, kDescriptionFile)) ||
