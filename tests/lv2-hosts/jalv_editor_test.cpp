@@ -80,62 +80,113 @@ std::string FileText(const std::filesystem::path& path)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// jalv.gtk3 embeds the editor through suil's X11-in-GTK module, on an X server and a JACK
-// server of the test's own (JACK's dummy driver feeds silence). A click on the dither lamp
-// writes the dither port through the host; the plug-in takes dither only from its port, so the
-// noise spectrum of dithered silence appearing in the editor shows the host passed it on.
-TEST(JalvEditor, AClickOnTheDitherLampChangesTheControlPort)
+// jalv.gtk3 with the stereo plug-in, its editor embedded through suil's X11-in-GTK module, on
+// an X server and a JACK server of the test's own (JACK's dummy driver feeds silence), and a
+// connection of the test's own for XTest input and pictures. Everything started is stopped by
+// its process id.
+class JalvEditor : public ::testing::Test
 {
-  const InstalledBundle bundle;
-  std::string error;
-  const auto server = test::XvfbServer::Start(error);
-  ASSERT_NE(server, nullptr) << error;
-  const std::string jackName = "ombrix-test-" + std::to_string(::getpid());
-  const std::filesystem::path jackSocket =
-      std::filesystem::path("/dev/shm") / ("jack_" + jackName + "_" + std::to_string(::getuid()) + "_0");
-  const std::vector<std::string> jackEnvironment { "JACK_NO_AUDIO_RESERVATION=1", "JACK_DEFAULT_SERVER=" + jackName,
-                                                   "JACK_NO_START_SERVER=1" };
-  ChildProcess jack({ "jackd", "-r", "-n", jackName, "-d", "dummy", "-r", "48000", "-p", "256" }, jackEnvironment,
-                    (bundle.Folder() / "jackd.log").string());
-  ASSERT_TRUE(jack.Started()) << "jackd (package jackd2) cannot start";
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(jackSocket) || !jack.Running(); }));
-  ASSERT_TRUE(jack.Running()) << FileText(bundle.Folder() / "jackd.log");
-
-  std::filesystem::create_directories(bundle.Folder() / "home");
-  std::vector<std::string> hostEnvironment = jackEnvironment;
-  hostEnvironment.insert(hostEnvironment.end(),
-                         { "DISPLAY=" + server->DisplayName(), "LV2_PATH=" + bundle.LV2Path(),
-                           "HOME=" + (bundle.Folder() / "home").string(), "NO_AT_BRIDGE=1",
-                           // No zoom another test saved: the editor opens at 100 %.
-                           "XDG_CONFIG_HOME=" + (bundle.Folder() / "home" / ".config").string() });
-  ChildProcess jalv({ "jalv.gtk3", kLv2StereoUri }, hostEnvironment, (bundle.Folder() / "jalv.log").string());
-  ASSERT_TRUE(jalv.Started()) << "jalv.gtk3 (package jalv) cannot start";
-
-  Display* display = XOpenDisplay(server->DisplayName().c_str());
-  ASSERT_NE(display, nullptr);
-  Window editor = 0;
-  EXPECT_TRUE(WaitFor(
-      [&]
-      {
-        editor = FindEditor(display, DefaultRootWindow(display));
-        return editor != 0 || !jalv.Running();
-      }));
-  if (editor == 0)
+protected:
+  void SetUp() override
   {
-    XCloseDisplay(display);
-    jalv.Stop();
-    FAIL() << "jalv shows no editor: " << FileText(bundle.Folder() / "jalv.log");
+    std::string error;
+    server = test::XvfbServer::Start(error);
+    ASSERT_NE(server, nullptr) << error;
+    const std::string jackName = "ombrix-test-" + std::to_string(::getpid());
+    const std::filesystem::path jackSocket =
+        std::filesystem::path("/dev/shm") / ("jack_" + jackName + "_" + std::to_string(::getuid()) + "_0");
+    const std::vector<std::string> jackEnvironment { "JACK_NO_AUDIO_RESERVATION=1", "JACK_DEFAULT_SERVER=" + jackName,
+                                                     "JACK_NO_START_SERVER=1" };
+    jack = std::make_unique<ChildProcess>(
+        std::vector<std::string> { "jackd", "-r", "-n", jackName, "-d", "dummy", "-r", "48000", "-p", "256" },
+        jackEnvironment, (bundle.Folder() / "jackd.log").string());
+    ASSERT_TRUE(jack->Started()) << "jackd (package jackd2) cannot start";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(jackSocket) || !jack->Running(); }));
+    ASSERT_TRUE(jack->Running()) << FileText(bundle.Folder() / "jackd.log");
+
+    std::filesystem::create_directories(bundle.Folder() / "home");
+    std::vector<std::string> hostEnvironment = jackEnvironment;
+    hostEnvironment.insert(hostEnvironment.end(),
+                           { "DISPLAY=" + server->DisplayName(), "LV2_PATH=" + bundle.LV2Path(),
+                             "HOME=" + (bundle.Folder() / "home").string(), "NO_AT_BRIDGE=1",
+                             // No zoom another test saved: the editor opens at 100 %.
+                             "XDG_CONFIG_HOME=" + (bundle.Folder() / "home" / ".config").string() });
+    jalv = std::make_unique<ChildProcess>(std::vector<std::string> { "jalv.gtk3", kLv2StereoUri }, hostEnvironment,
+                                          (bundle.Folder() / "jalv.log").string());
+    ASSERT_TRUE(jalv->Started()) << "jalv.gtk3 (package jalv) cannot start";
+
+    display = XOpenDisplay(server->DisplayName().c_str());
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+          editor = FindEditor(display, DefaultRootWindow(display));
+          return editor != 0 || !jalv->Running();
+        }));
+    ASSERT_NE(editor, 0u) << "jalv shows no editor: " << FileText(bundle.Folder() / "jalv.log");
+    // The first frame painted: dither off, the screen red.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+          firstFrame = test::ReadWindow(display, editor);
+          return TintedRed(firstFrame);
+        }));
   }
-  // The first frame painted: dither off, the screen red.
-  WindowPicture before;
-  EXPECT_TRUE(WaitFor(
-      [&]
-      {
-        before = test::ReadWindow(display, editor);
-        return TintedRed(before);
-      }));
-  EXPECT_TRUE(before.WritePng(kPictureFolder / "jalv-dither-off.png"));
-  EXPECT_EQ(NoisePixels(before), 0);
+
+  void TearDown() override
+  {
+    if (display) XCloseDisplay(display);
+    if (jalv)
+    {
+      EXPECT_TRUE(jalv->Running()) << FileText(bundle.Folder() / "jalv.log");
+      jalv->Stop();
+      // The editor reported no problem through the host's log.
+      const std::string log = FileText(bundle.Folder() / "jalv.log");
+      EXPECT_EQ(log.find("editor"), std::string::npos) << log;
+    }
+    if (jack) jack->Stop();
+  }
+
+  // The window's size on the screen.
+  [[nodiscard]] std::pair<int, int> SizeOf(Window window) const
+  {
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes)) return { 0, 0 };
+    return { attributes.width, attributes.height };
+  }
+  // jalv's own window, the editor's ancestor just below the root.
+  [[nodiscard]] Window HostWindow() const
+  {
+    Window window = editor;
+    for (;;)
+    {
+      Window root = 0;
+      Window parent = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+      if (children) XFree(children);
+      if (parent == root) return window;
+      window = parent;
+    }
+  }
+
+  const InstalledBundle bundle;
+  std::unique_ptr<test::XvfbServer> server;
+  std::unique_ptr<ChildProcess> jack;
+  std::unique_ptr<ChildProcess> jalv;
+  Display* display = nullptr;
+  Window editor = 0;
+  WindowPicture firstFrame;
+};
+
+// A click on the dither lamp writes the dither port through the host; the plug-in takes dither
+// only from its port, so the noise spectrum of dithered silence appearing in the editor shows
+// the host passed the click on to the plug-in.
+TEST_F(JalvEditor, AClickOnTheDitherLampChangesTheControlPort)
+{
+  EXPECT_TRUE(firstFrame.WritePng(kPictureFolder / "jalv-dither-off.png"));
+  EXPECT_EQ(NoisePixels(firstFrame), 0);
 
   test::MovePointerTo(display, editor, 197, 460);
   test::ClickButton(display, 1);
@@ -151,13 +202,37 @@ TEST(JalvEditor, AClickOnTheDitherLampChangesTheControlPort)
   // The screen's dither look: green where it was red.
   EXPECT_FALSE(TintedRed(after));
   EXPECT_GT(after.Green(300, 120), after.Red(300, 120));
-  XCloseDisplay(display);
+}
 
-  EXPECT_TRUE(jalv.Running());
-  jalv.Stop();
-  jack.Stop();
-  const std::string log = FileText(bundle.Folder() / "jalv.log");
-  EXPECT_EQ(log.find("editor"), std::string::npos) << log;
+// The zoom corner dragged to 150 %: the editor asks jalv through ui:resize, and jalv's window
+// grows to hold it.
+TEST_F(JalvEditor, TheZoomCornerResizesTheHostWindow)
+{
+  const std::pair<int, int> hostBefore = SizeOf(HostWindow());
+  test::MovePointerTo(display, editor, 490, 515);
+  test::PressButton(display, 1, true);
+  test::MovePointerTo(display, editor, 600, 640);
+  test::MovePointerTo(display, editor, 735, 772);
+  test::PressButton(display, 1, false);
+  const std::pair<int, int> zoomed { 750, 787 };
+  EXPECT_TRUE(WaitFor([&] { return SizeOf(editor) == zoomed; })) << SizeOf(editor).first;
+  std::pair<int, int> hostAfter;
+  EXPECT_TRUE(WaitFor(
+      [&]
+      {
+        hostAfter = SizeOf(HostWindow());
+        return hostAfter.first >= 750 && hostAfter.second >= hostBefore.second + 787 - 525;
+      }))
+      << hostAfter.first << " x " << hostAfter.second;
+  // Painted at its new size: the panel reaches the bottom-right corner.
+  WindowPicture zoomedFrame;
+  EXPECT_TRUE(WaitFor(
+      [&]
+      {
+        zoomedFrame = test::ReadWindow(display, editor);
+        return zoomedFrame.width == 750 && zoomedFrame.At(600, 700) != 0;
+      }));
+  EXPECT_TRUE(zoomedFrame.WritePng(kPictureFolder / "jalv-zoomed-150.png"));
 }
 
 } // namespace
