@@ -87,7 +87,7 @@ void ILv2Binding::Activate()
   }
   catch (...)
   {
-    Log("Ombrix could not be activated: out of memory");
+    Log(std::string(PluginName()) + " could not be activated: out of memory");
     return;
   }
   active = true;

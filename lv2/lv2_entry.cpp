@@ -39,6 +39,33 @@ ILv2Binding* Binding(LV2_Handle instance) noexcept
   return static_cast<ILv2Binding*>(instance);
 }
 
+// Runs a main-thread call so that nothing it throws crosses into the host: an exception
+// (memory ran out) gives the failure result.
+template <class Result, class Call>
+Result Guarded(Result failure, Call call) noexcept
+{
+  try
+  {
+    return call();
+  }
+  catch (...)
+  {
+    return failure;
+  }
+}
+
+template <class Call>
+void Guarded(Call call) noexcept
+{
+  try
+  {
+    call();
+  }
+  catch (...)
+  {
+  }
+}
+
 LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char*,
                        const LV2_Feature* const* features);
 
@@ -49,7 +76,7 @@ void ConnectPort(LV2_Handle instance, std::uint32_t port, void* data)
 
 void Activate(LV2_Handle instance)
 {
-  Binding(instance)->Activate();
+  Guarded([instance] { Binding(instance)->Activate(); });
 }
 
 void Run(LV2_Handle instance, std::uint32_t frames)
@@ -59,14 +86,14 @@ void Run(LV2_Handle instance, std::uint32_t frames)
 
 void Deactivate(LV2_Handle instance)
 {
-  Binding(instance)->Deactivate();
+  Guarded([instance] { Binding(instance)->Deactivate(); });
 }
 
 void Cleanup(LV2_Handle instance)
 {
   ILv2Binding* binding = Binding(instance);
   // Everything the editor's controls may reach still exists while they go.
-  binding->CloseUi();
+  Guarded([binding] { binding->CloseUi(); });
   binding->DeleteEditorGraphics();
   delete binding;
 }
@@ -74,13 +101,13 @@ void Cleanup(LV2_Handle instance)
 LV2_State_Status SaveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, std::uint32_t,
                            const LV2_Feature* const* features)
 {
-  return Binding(instance)->SaveState(store, handle, features);
+  return Guarded(LV2_STATE_ERR_UNKNOWN, [&] { return Binding(instance)->SaveState(store, handle, features); });
 }
 
 LV2_State_Status RestoreState(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                               std::uint32_t, const LV2_Feature* const* features)
 {
-  return Binding(instance)->RestoreState(retrieve, handle, features);
+  return Guarded(LV2_STATE_ERR_UNKNOWN, [&] { return Binding(instance)->RestoreState(retrieve, handle, features); });
 }
 
 constexpr LV2_State_Interface kStateInterface { &SaveState, &RestoreState };
@@ -125,7 +152,7 @@ LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const
                               static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize)),
                               static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch)) };
   ILv2Binding* binding = Binding(instance);
-  const unsigned long window = binding->OpenUi(parent, host);
+  const unsigned long window = Guarded(0ul, [&] { return binding->OpenUi(parent, host); });
   if (window == 0) return nullptr;
   *widget = reinterpret_cast<LV2UI_Widget>(window);
   return binding;
@@ -133,7 +160,7 @@ LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const
 
 void UiCleanup(LV2UI_Handle ui)
 {
-  Binding(ui)->CloseUi();
+  Guarded([ui] { Binding(ui)->CloseUi(); });
 }
 
 void UiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
@@ -142,12 +169,13 @@ void UiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::u
   if (format != 0 || size != sizeof(float) || !buffer) return;
   float value = 0.0f;
   std::memcpy(&value, buffer, sizeof value);
-  Binding(ui)->UiPortEvent(port, value);
+  Guarded([&] { Binding(ui)->UiPortEvent(port, value); });
 }
 
 int UiIdle(LV2UI_Handle ui)
 {
-  return Binding(ui)->UiIdle();
+  // A tick that failed closes nothing; the next one tries again.
+  return Guarded(0, [ui] { return Binding(ui)->UiIdle(); });
 }
 
 constexpr LV2UI_Idle_Interface kIdleInterface { &UiIdle };
@@ -161,25 +189,21 @@ constexpr LV2UI_Descriptor kUi { kit::kLv2UiUri, &UiInstantiate, &UiCleanup, &Ui
 
 } // namespace
 
-extern "C"
+// The two entry points; LV2_SYMBOL_EXPORT gives them C linkage and default visibility.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)
 {
-
-  LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)
+  switch (index)
   {
-    switch (index)
-    {
-    case 0:
-      return &kMono;
-    case 1:
-      return &kStereo;
-    default:
-      return nullptr;
-    }
+  case 0:
+    return &kMono;
+  case 1:
+    return &kStereo;
+  default:
+    return nullptr;
   }
+}
 
-  LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
-  {
-    return index == 0 ? &kUi : nullptr;
-  }
-
-} // extern "C"
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
+{
+  return index == 0 ? &kUi : nullptr;
+}

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace kit
 {
@@ -40,6 +41,27 @@ TEST(Lv2Description, Lv2ValidateFindsNothing)
   EXPECT_NE(text.find("Found 0 errors"), std::string::npos) << text;
   EXPECT_EQ(text.find("warning"), std::string::npos) << text;
   EXPECT_EQ(text.find("error:"), std::string::npos) << text;
+}
+
+// Ombrix.so exports the plug-ins' and the UI's descriptor functions and nothing else.
+TEST(Lv2Description, TheBinaryExportsExactlyTheTwoDescriptorFunctions)
+{
+  const InstalledBundle bundle;
+  const auto listing = bundle.Folder() / "nm.txt";
+  test::ChildProcess nm(
+      { "nm", "-D", "--defined-only", (bundle.Folder() / "lv2" / "Ombrix.lv2" / "Ombrix.so").string() }, {},
+      listing.string());
+  ASSERT_EQ(nm.Wait(), 0) << FileText(listing);
+  std::set<std::string> exported;
+  std::istringstream lines(FileText(listing));
+  for (std::string line; std::getline(lines, line);)
+  {
+    // "<address> <type> <name>"
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) exported.insert(name);
+  }
+  EXPECT_EQ(exported, (std::set<std::string> { "lv2_descriptor", "lv2ui_descriptor" }));
 }
 
 std::string AsString(const LilvNode* node)

@@ -1,6 +1,7 @@
 #include "graphics/control.h"
 #include "graphics/draw_context.h"
 #include "tests/lv2/lv2_instance.h"
+#include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ namespace
 
 using test::Lv2Instance;
 
-// The instance's editor as its LV2 UI, in a window of the test's own on an X server of its own.
+// The instance's editor as its LV2 UI, in a window of the test's own on an X server of its own,
+// with a preference folder of its own: no zoom another test saved.
 class Lv2Editor : public ::testing::Test
 {
 protected:
@@ -48,6 +50,7 @@ protected:
     return nullptr;
   }
 
+  const test::PreferenceFolder preferences;
   std::unique_ptr<test::XvfbServer> server;
   Display* display = nullptr;
   Window parent = 0;

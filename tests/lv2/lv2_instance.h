@@ -24,8 +24,6 @@
 #include <utility>
 #include <vector>
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index);
-
 namespace kit::test
 {
 
