@@ -1,5 +1,6 @@
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sanitizer_build.h"
 #include "tests/support/xvfb_server.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,9 @@ class JalvEditor : public ::testing::Test
 protected:
   void SetUp() override
   {
+#if defined(OMBRIX_ADDRESS_SANITIZER) || defined(OMBRIX_THREAD_SANITIZER)
+    GTEST_SKIP() << "a sanitizer build's Ombrix.so needs its runtime, which the host's process lacks";
+#endif
     std::string error;
     server = test::XvfbServer::Start(error);
     ASSERT_NE(server, nullptr) << error;

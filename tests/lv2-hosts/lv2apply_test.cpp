@@ -1,5 +1,6 @@
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sanitizer_build.h"
 
 #include <sndfile.h>
 
@@ -66,6 +67,9 @@ std::string FileText(const std::string& path)
 // two programs' block lengths (lv2apply runs the plug-in one frame at a time).
 TEST(Lv2apply, RendersWhatOmbrixRenderRenders)
 {
+#if defined(OMBRIX_ADDRESS_SANITIZER) || defined(OMBRIX_THREAD_SANITIZER)
+  GTEST_SKIP() << "a sanitizer build's Ombrix.so needs its runtime, which the host's process lacks";
+#endif
   const InstalledBundle bundle;
   struct Case
   {
