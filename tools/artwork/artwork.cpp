@@ -23,7 +23,9 @@ constexpr std::array<int, 4> kScales { 1, 2, 3, 4 };
 // The pictures are drawn in points; the file name carries the scale (Cairo's image density).
 std::filesystem::path FileName(const char* stem, int pixelsPerPoint)
 {
-  return std::string(stem) + (pixelsPerPoint == 1 ? ".png" : "@" + std::to_string(pixelsPerPoint) + "x.png");
+  std::string name = stem;
+  if (pixelsPerPoint != 1) name += "@" + std::to_string(pixelsPerPoint) + "x";
+  return name + ".png";
 }
 
 // Two frames stacked top to bottom: the editor shows the second while dither is on.
