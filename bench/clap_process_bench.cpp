@@ -2,7 +2,7 @@
 // directly or 32-bit converted both ways, the dither engine and the output events) per sample
 // and channel, for comparison with the engine's own figure; an activation, which prepares the
 // shaping; and a host reset between blocks, which runs on the audio thread.
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <benchmark/benchmark.h>
 

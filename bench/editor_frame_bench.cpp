@@ -8,17 +8,17 @@
 // is processed outside the measurement), and one tick after the programme stopped and the
 // curves settled. For repeatable instruction counts, run a case under callgrind with
 // --toggle-collect='*OmbrixDisplayTick*': it counts the 400 measured ticks alone.
-#include "binding/clap_abi.h"
-#include "binding/clap_plugin_base.h"
-#include "binding/draw_editor_delegate.h"
-#include "binding/editor_delegate.h"
-#include "binding/host_base.h"
+#include "clap/clap_abi.h"
+#include "clap/clap_plugin_base.h"
+#include "delegate/draw_editor_delegate.h"
+#include "delegate/host_base.h"
 #include "editor/fft.h"
 #include "editor/grid_control.h"
 #include "editor/meter_control.h"
 #include "editor/ombrix_graph.h"
+#include "framework/editor_delegate.h"
 #include "graphics/bounds_list.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "tests/support/preference_folder.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 //   real time, graphs shown after the host's transport stopped (the chord played a few seconds,
 //   then no more blocks came), and graphs switched off with nothing playing.
 // Each case reports the one-minute load average it ran under, since others may share the machine.
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "tools/host/host.h"

@@ -1,9 +1,9 @@
 // Speed of the Cairo backend through the headless platform layer: one thin line, a whole-window
 // repaint of the background picture, and a frame of a spectrum-graph-like control, each at
 // display density 1 and 2.
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/control.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "graphics/control.h"
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "framework/param.h"
 #include "graphics/draw_context.h"
 #include "graphics/menu.h"

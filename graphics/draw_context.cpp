@@ -1,6 +1,6 @@
 #include "graphics/draw_context.h"
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/bitmap_cache.h"
 #include "graphics/control.h"
 

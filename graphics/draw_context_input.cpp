@@ -2,7 +2,7 @@
 // the parameter gestures that a press begins and its release ends.
 #include "graphics/draw_context.h"
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/control.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // locks or waits.
 #pragma once
 
-#include "binding/host_base.h"
+#include "delegate/host_base.h"
 #include "framework/processor.h"
 
 #include <lv2/core/lv2.h>

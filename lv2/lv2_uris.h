@@ -13,7 +13,7 @@ inline constexpr char kLv2StereoUri[] = "urn:com.felgard.ombrix:stereo";
 inline constexpr char kLv2UiUri[] = "urn:com.felgard.ombrix:ui";
 // The state property: the plug-in's state chunk as an atom:Chunk.
 inline constexpr char kLv2StateKeyUri[] = "urn:com.felgard.ombrix:state";
-// The seed extension's extension_data URI (lv2/lv2_seed.h).
+// The extension_data URI of Ombrix's own seed extension, which the bundle's entry offers.
 inline constexpr char kLv2SeedUri[] = "urn:com.felgard.ombrix:seed";
 
 // The shared object inside the bundle that holds both plug-ins and the editor.

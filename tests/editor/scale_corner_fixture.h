@@ -3,7 +3,7 @@
 // delegate that writes down the host sizes asked for, and the pointer events of the dispatch.
 
 #include "editor/scale_corner_control.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "support/recording_draw_context.h"
 
 #include <array>

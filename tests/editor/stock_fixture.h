@@ -5,7 +5,7 @@
 // event's position becomes the pointer's last position before the dispatch sees it.
 
 #include "engine/ombrix_params.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "support/recording_draw_context.h"
 #include "tests/graphics/cairo_test_support.h"
 

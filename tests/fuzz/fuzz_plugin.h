@@ -3,9 +3,9 @@
 // parameter values inside their ranges, a saved state of 32 bytes, output on the grid.
 #pragma once
 
-#include "binding/clap_abi.h"
-#include "binding/clap_plugin_base.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "clap/clap_plugin_base.h"
+#include "plugin/ombrix.h"
 #include "tests/fuzz/fuzz_input.h"
 
 #include <cmath>

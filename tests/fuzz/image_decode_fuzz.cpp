@@ -1,8 +1,8 @@
 // Picture loading given any bytes, as a damaged resource or file would give it: the PNG and
 // JPEG decoders of the Cairo backend give a picture or nothing, never a read outside the
 // bytes, and a picture they give can be drawn.
-#include "binding/editor_delegate.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "framework/editor_delegate.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "tests/fuzz/fuzz_input.h"
 
 #include <cstdint>

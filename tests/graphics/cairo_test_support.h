@@ -3,9 +3,9 @@
 // control that paints with a function, a headless editor opened at chosen scales, and reading
 // the frame buffer's bytes.
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/control.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // instance that logs every call it receives (with the role the host's thread-check gives the
 // calling thread) and does to the host what the settings ask. One instance at a time.
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstring>
 #include <string>

@@ -5,7 +5,7 @@
 // drives them, on buffers of the test's own.
 
 #include "lv2/lv2_uris.h"
-#include "lv2/ombrix_lv2_seed.h"
+#include "plugin/lv2/ombrix_lv2_seed.h"
 #include "tests/support/urid_map.h"
 
 #include <lilv/lilv.h>

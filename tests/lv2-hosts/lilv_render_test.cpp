@@ -1,4 +1,4 @@
-#include "engine/ombrix_seed.h"
+#include "plugin/ombrix_seed.h"
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tools/host/audio_buffers.h"
 #include "tools/host/event_lists.h"

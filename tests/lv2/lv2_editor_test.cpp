@@ -1,6 +1,6 @@
 #include "graphics/control.h"
 #include "graphics/draw_context.h"
-#include "tests/lv2/lv2_instance.h"
+#include "tests/support/lv2_instance.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
 

@@ -1,5 +1,5 @@
-#include "lv2/ombrix_lv2_seed.h"
-#include "tests/lv2/lv2_instance.h"
+#include "plugin/lv2/ombrix_lv2_seed.h"
+#include "tests/support/lv2_instance.h"
 
 #include <lv2/state/state.h>
 

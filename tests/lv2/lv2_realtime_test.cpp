@@ -1,6 +1,6 @@
 #include "support/allocation_counter.h"
 #include "support/lock_counter.h"
-#include "tests/lv2/lv2_instance.h"
+#include "tests/support/lv2_instance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/lv2/lv2_instance.h"
+#include "tests/support/lv2_instance.h"
 
 #include <lv2/state/state.h>
 

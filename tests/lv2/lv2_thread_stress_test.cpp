@@ -1,4 +1,4 @@
-#include "tests/lv2/lv2_instance.h"
+#include "tests/support/lv2_instance.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
 

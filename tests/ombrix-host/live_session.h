@@ -3,8 +3,8 @@
 // 48 kHz blocks as ombrix-host's audio thread gets them: plain rounding to 16 bits (dither and
 // shaping off), so that the output can be worked out beside it.
 
-#include "binding/clap_abi.h"
-#include "engine/ombrix.h"
+#include "clap/clap_abi.h"
+#include "plugin/ombrix.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/audio_block.h"
 #include "tools/render/render_session.h"

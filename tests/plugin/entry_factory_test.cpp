@@ -1,7 +1,7 @@
 // What a host reaches of Ombrix.clap before any instance exists: the exported entry with its
 // init/deinit count, the factory, the one descriptor and create_plugin, driven directly after
 // dlopen; and the library file's own export list and needed libraries.
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tests/support/sanitizer_build.h"
 #include "tools/host/host.h"

@@ -228,6 +228,31 @@ std::vector<Row> OutOfOrderRows()
         EXPECT_TRUE(Rendered(block.outputs.Channel64(0, 0)));
       },
       {} },
+    { "activate while processing",
+      {},
+      [](Session& s)
+      {
+        ASSERT_TRUE(s.Activate(48000.0, kMaxFrames));
+        ASSERT_TRUE(s.StartProcessing());
+        // Refused: the audio thread may be in the buffers it would resize. The first activation
+        // stands, blocks of its size and all.
+        EXPECT_FALSE(s.Activate(96000.0, 64));
+        StereoBlock block(kMaxFrames);
+        EXPECT_EQ(s.ProcessBlock(block.inputs, block.outputs, kMaxFrames), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+        EXPECT_TRUE(Rendered(block.outputs.Channel64(0, 0)));
+      },
+      {} },
+    { "init twice",
+      {},
+      [](Session& s)
+      {
+        // The first init stands: the host is not asked for its extensions again.
+        const std::size_t queries = s.host.Journal().Count(HostFunction::GetExtension);
+        EXPECT_TRUE(s.Plugin()->init(s.Plugin()));
+        EXPECT_EQ(s.host.Journal().Count(HostFunction::GetExtension), queries);
+        OrdinarySession(s);
+      },
+      { kUnknownMode } },
     { "deactivate while processing, then process",
       {},
       [](Session& s)

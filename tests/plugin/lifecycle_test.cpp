@@ -139,6 +139,34 @@ TEST(Lifecycle, ProcessBeforeActivationOrBeyondTheActivatedBlockSizeIsAnError)
   EXPECT_NE(outputs.Channel64(0, 0)[0], 7.0);
 }
 
+// Before init the instance knows nothing of its host: activation and processing are refused,
+// and init then starts it as if nothing had been asked.
+TEST(Lifecycle, ActivationBeforeInitIsRefused)
+{
+  host::Host host;
+  auto library = LoadOmbrix();
+  ASSERT_NE(library, nullptr);
+  RawInstance raw(host, *library);
+  ASSERT_NE(raw.Plugin(), nullptr);
+  EXPECT_FALSE(raw.Activate());
+  EXPECT_FALSE(raw.StartProcessing());
+  raw.Plugin()->deactivate(raw.Plugin());
+  EXPECT_TRUE(host.Journal().Calls().empty()) << testing::PrintToString(CallsOutsideLife(host));
+
+  ASSERT_TRUE(raw.Init());
+  ASSERT_TRUE(raw.Activate(32));
+  ASSERT_TRUE(raw.StartProcessing());
+  host::AudioBuffers inputs(host::SampleWidth::Float64, { 2 }, 32);
+  host::AudioBuffers outputs(host::SampleWidth::Float64, { 2 }, 32);
+  host::ProcessPieces pieces;
+  pieces.inputs = &inputs;
+  pieces.outputs = &outputs;
+  pieces.frames = 32;
+  const clap_process process = host::ProcessRecord(pieces);
+  const host::AudioThreadScope audio;
+  EXPECT_EQ(raw.Plugin()->process(raw.Plugin(), &process), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+}
+
 TEST(Lifecycle, ResetAndRestartedProcessingKeepProducingOutput)
 {
   LoadedPlugin p;

@@ -3,7 +3,7 @@
 // library, the library the instance.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/wait_until.h"
 #include "tools/host/audio_buffers.h"

@@ -1,7 +1,7 @@
 // "com.felgard.ombrix.seed": a seed set before activation makes the dither that of a Mersenne
 // Twister started from it, so that two instances given one seed agree bit for bit; the seed is
 // refused while the plug-in is active and stays out of the 32-byte state.
-#include "engine/ombrix_seed.h"
+#include "plugin/ombrix_seed.h"
 #include "tests/plugin/plugin_fixture.h"
 #include "tools/host/streams.h"
 

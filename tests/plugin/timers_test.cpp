@@ -2,7 +2,7 @@
 // ticker thread asking for main-thread callbacks; started at init, gone when destroy returns,
 // and never a host call before init or after destroy began but the timer's unregistration.
 // What the tick does, and which timer id and callback run it, is tested in-process, where the
-// editor it feeds can be seen (tests/binding/host_tick_test.cpp).
+// editor it feeds can be seen (tests/clap/host_tick_test.cpp).
 #include "tests/plugin/plugin_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // line, and pictures are fake bitmaps whose pixel size comes from the PNG header of the bytes
 // they were made from.
 
-#include "binding/editor_delegate.h"
+#include "framework/editor_delegate.h"
 #include "graphics/draw_context.h"
 #include "graphics/image_variant.h"
 

@@ -4,7 +4,7 @@
 // own for XTest input and pictures of the editor. Main thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "tools/host/event_lists.h"

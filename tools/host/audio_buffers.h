@@ -3,7 +3,7 @@
 // no ports gives null. Built and read on the test's thread, handed to the audio thread whole.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstdint>
 #include <span>

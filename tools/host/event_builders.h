@@ -2,7 +2,7 @@
 // transport. A test that wants a malformed event builds a good one and spoils one field.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstdint>
 

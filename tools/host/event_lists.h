@@ -4,7 +4,7 @@
 // by one thread at a time: filled before the call, read after it. Pushing does not allocate.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/event_store.h"
 
 #include <cstddef>

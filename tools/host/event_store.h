@@ -3,7 +3,7 @@
 // never allocates; a full store refuses. Used by the event lists; one thread at a time.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstddef>
 #include <memory>

@@ -4,7 +4,7 @@
 // in from any thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/host_config.h"
 #include "tools/host/host_journal.h"
 #include "tools/host/thread_roles.h"

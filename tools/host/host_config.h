@@ -3,7 +3,7 @@
 // a complete, well-behaved host. Read once when the Host is constructed.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/host_function.h"
 
 #include <cstdint>

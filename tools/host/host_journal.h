@@ -3,7 +3,7 @@
 // resize requests, extension ids). Written from any thread under one mutex; readers get copies.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/host_function.h"
 #include "tools/host/thread_roles.h"
 

@@ -5,7 +5,7 @@
 // driver. Main thread only; the host and the plug-in must outlive the loop.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/host.h"
 
 #include <chrono>

@@ -5,7 +5,7 @@
 // the host must outlive the instance.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/event_lists.h"
 #include "tools/host/host.h"
 #include "tools/host/plugin_library.h"

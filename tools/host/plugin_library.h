@@ -3,7 +3,7 @@
 // destroyed before it.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // the record.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/audio_buffers.h"
 #include "tools/host/event_lists.h"
 

@@ -3,7 +3,7 @@
 // (short transfers, errors, endless data, results that claim more than was asked). One thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <cstdint>
 #include <optional>

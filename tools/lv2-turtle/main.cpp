@@ -1,9 +1,9 @@
 // ombrix-lv2-turtle FOLDER: writes the Ombrix.lv2 bundle's manifest.ttl and ombrix.ttl into
 // FOLDER, from a mono and a stereo instance of the plug-in class itself. Each file is written
 // beside its place and renamed into it, so a host scanning the bundle never reads half a file.
-#include "engine/ombrix.h"
 #include "lv2/lv2_turtle.h"
 #include "lv2/lv2_uris.h"
+#include "plugin/ombrix.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,7 +3,7 @@
 // lock-free rings.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 
 #include <array>
 #include <cstdint>

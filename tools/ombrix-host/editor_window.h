@@ -4,7 +4,7 @@
 // Main thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/host/host.h"
 #include "tools/host/host_window.h"
 

@@ -2,7 +2,7 @@
 // for the value, through its params extension. Main thread.
 #pragma once
 
-#include "binding/clap_abi.h"
+#include "clap/clap_abi.h"
 #include "tools/ombrix-host/audio_block.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "tools/render/editor_snapshot.h"
 
-#include "binding/clap_plugin_base.h"
-#include "binding/draw_editor_delegate.h"
-#include "graphics/platform/draw_context_headless.h"
+#include "clap/clap_plugin_base.h"
+#include "delegate/draw_editor_delegate.h"
+#include "graphics/platform/headless/draw_context_headless.h"
 #include "tools/render/render_session.h"
 
 #include <algorithm>

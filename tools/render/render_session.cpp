@@ -1,6 +1,6 @@
 #include "tools/render/render_session.h"
 
-#include "engine/ombrix_seed.h"
+#include "plugin/ombrix_seed.h"
 
 #include <array>
 #include <cmath>
