@@ -39,6 +39,8 @@ TEST(Lv2ThreadStress, RunAndTheOpenEditorShareOnlyRingsAndAtomics)
 
   {
     Lv2Instance lv2(2, 48000.0, { true, 256 });
+    // The ports belong to the audio thread; the editor's writes reach them through hostValues.
+    lv2.writesReachPorts = false;
     lv2.ConnectAll(256);
     lv2.Activate();
     ASSERT_TRUE(lv2.OpenUi(parent));

@@ -127,6 +127,9 @@ public:
   std::vector<std::vector<float>> outputs;
   // What the UI asked of the host, in order.
   std::vector<std::pair<std::uint32_t, float>> writes;
+  // Whether a write also lands in controls at once. A test whose audio runs on a thread of its
+  // own turns this off and carries the writes there itself, as a host does through its rings.
+  bool writesReachPorts = true;
   std::vector<std::pair<int, int>> resizes;
   std::vector<std::pair<std::uint32_t, bool>> touches;
 
@@ -140,7 +143,7 @@ private:
     std::memcpy(&value, buffer, sizeof value);
     self->writes.emplace_back(port, value);
     // The host passes the value to the port the plug-in reads.
-    if (port < self->controls.size()) self->controls[port] = value;
+    if (self->writesReachPorts && port < self->controls.size()) self->controls[port] = value;
   }
 
   const LV2_Descriptor* descriptor;
