@@ -1,7 +1,7 @@
 #pragma once
 // The built Ombrix.lv2 installed into a folder of the test's own, as run.sh installs it into
-// ~/.lv2/, and a lilv world whose whole LV2_PATH is that folder and Debian's LV2
-// specifications: nothing the user has installed takes part. Instances are driven as a host
+// ~/.lv2/, and a lilv world whose whole LV2_PATH is that folder and the LV2 vocabularies
+// Debian's lv2-dev installs: nothing the user has installed takes part. Instances are driven as a host
 // drives them, on buffers of the test's own.
 
 #include "lv2/lv2_uris.h"
@@ -25,7 +25,7 @@ namespace kit::test
 {
 
 inline constexpr char kBuiltBundle[] = OMBRIX_LV2_BUNDLE;
-inline constexpr char kSpecifications[] = "/usr/lib/lv2";
+inline constexpr char kLv2Vocabularies[] = "/usr/lib/lv2";
 
 // Control port indices, which are the parameter indices.
 enum ControlPort : std::uint32_t
@@ -60,8 +60,8 @@ public:
   InstalledBundle(const InstalledBundle&) = delete;
   InstalledBundle& operator=(const InstalledBundle&) = delete;
 
-  // The folder holding Ombrix.lv2, then Debian's specifications, as LV2_PATH says it.
-  [[nodiscard]] std::string LV2Path() const { return (folder / "lv2").string() + ":" + kSpecifications; }
+  // The folder holding Ombrix.lv2, then Debian's LV2 vocabularies, as LV2_PATH says it.
+  [[nodiscard]] std::string LV2Path() const { return (folder / "lv2").string() + ":" + kLv2Vocabularies; }
   // The test's own folder, for its files; the bundle is in its lv2/.
   [[nodiscard]] const std::filesystem::path& Folder() const noexcept { return folder; }
   [[nodiscard]] LilvWorld* World() const noexcept { return world; }

@@ -25,7 +25,7 @@ std::string FileText(const std::filesystem::path& path)
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// lv2_validate checks the Turtle against the LV2 specifications' own data: no error, no
+// lv2_validate checks the Turtle against the data of LV2's own vocabularies: no error, no
 // warning.
 TEST(Lv2Description, Lv2ValidateFindsNothing)
 {
