@@ -3,7 +3,13 @@
 // makes them and forwards analysis packets to the editor on every main-thread tick.
 #pragma once
 
+// The binding the plug-in sits on: the CLAP one, or the LV2 one in the Ombrix.lv2 bundle. The
+// class body is the same on both.
+#if defined(OMBRIX_LV2)
+#include "lv2/plugin.h"
+#else
 #include "clap/plugin.h"
+#endif
 #include "engine/dither_processor.h"
 
 namespace kit::ui
@@ -33,13 +39,17 @@ public:
   void OnIdleTick() override;
   // Keeps the editor's zoom for the next session.
   void OnEditorClosed() override;
-  // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h).
-  [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
 
   // Main thread, while inactive: the seed extension's set. False while active.
   [[nodiscard]] bool SetDitherSeed(std::uint32_t seed);
 
   [[nodiscard]] const DitherProcessor& Processor() const noexcept { return processor; }
+
+#if !defined(OMBRIX_LV2)
+  // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h). LV2 asks the descriptor instead
+  // (plugin/lv2/ombrix_lv2_seed.h).
+  [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
+#endif
 
 private:
   DitherProcessor processor;

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every #include of the sources under ROOT points down the layers. The layers, lowest first, are
-# framework engine graphics editor delegate clap plugin: a layer's folder includes only its own
-# files and those of the layers below it. Beyond that:
+# framework engine graphics editor delegate, then the two bindings clap and lv2 side by side, then
+# plugin: a layer's folder includes only its own files and those of the layers below it, and
+# neither binding includes the other. Beyond that:
 #   - graphics/platform/ is reached only through graphics/platform/platform_draw_context.h, by the
 #     platform layers and the plug-in; a platform layer's own headers stay in that layer;
-#   - the CLAP ABI header (clap/clap_abi.h) is included only in clap/, plugin/ and tools/;
+#   - the CLAP ABI header (clap/clap_abi.h) is included only in clap/, plugin/ and tools/, and never
+#     in the LV2 bundle's folder plugin/lv2/;
+#   - LV2's own headers (<lv2/...>, <lv2.h>) only in lv2/, plugin/ and tools/;
 #   - Cairo and FreeType only in the .cpp files of the raster backend (graphics/draw_context_cairo*,
 #     graphics/typeface_cache) and of the headless layer, never in a header;
 #   - Xlib only in graphics/platform/x11/ and the tools' own host window (tools/host/host_window).
@@ -24,6 +27,8 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( -name '*.h' -
     BEGIN {
       split("framework engine graphics editor delegate clap plugin", order, " ")
       for (i in order) rank[order[i]] = i + 0
+      # The LV2 binding stands beside the CLAP one.
+      rank["lv2"] = rank["clap"]
       wrong = 0
     }
     # The layer a path lies in, from its first folder; "" for anything else (tools, tests, ...).
@@ -53,7 +58,9 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( -name '*.h' -
       from = layer(file)
       to = layer(quoted)
       if (from != "" && to != "" && rank[to] > rank[from])
-        report(from "/ may include only its own folder and the layers below it (framework engine graphics editor delegate clap plugin)")
+        report(from "/ may include only its own folder and the layers below it (framework engine graphics editor delegate, clap|lv2, plugin)")
+      else if (from != "" && to != "" && from != to && rank[to] == rank[from])
+        report("the bindings clap/ and lv2/ stand side by side: neither includes the other")
 
       if (under(quoted, "graphics/platform/") && !host && !under(file, "tools/")) {
         if (quoted == "graphics/platform/platform_draw_context.h") {
@@ -66,8 +73,13 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( -name '*.h' -
         }
       }
 
-      if (quoted == "clap/clap_abi.h" && !host && !under(file, "clap/") && !under(file, "plugin/") && !under(file, "tools/"))
-        report("the CLAP ABI header outside clap/, plugin/ and tools/")
+      if (quoted == "clap/clap_abi.h" && !host &&
+          ((!under(file, "clap/") && !under(file, "plugin/") && !under(file, "tools/")) || under(file, "plugin/lv2/")))
+        report("the CLAP ABI header outside clap/, plugin/ and tools/, or in plugin/lv2/")
+
+      lv2_header = angled ~ /^lv2\// || angled == "lv2.h" || quoted == "lv2.h" || quoted ~ /^lv2\/[^\/]+\//
+      if (lv2_header && !host && !under(file, "lv2/") && !under(file, "plugin/") && !under(file, "tools/"))
+        report("LV2'\''s headers belong to lv2/, plugin/ and tools/")
 
       if (angled ~ /^cairo/ || angled ~ /^ft2build\.h$/ || angled ~ /^freetype/ || directive ~ /^#[[:space:]]*include[[:space:]]+FT_/) {
         backend = file ~ /^graphics\/(draw_context_cairo[^\/]*|typeface_cache)\.cpp$/

@@ -24,8 +24,15 @@ constexpr std::array<int, 4> kScales { 1, 2, 3, 4 };
 std::filesystem::path FileName(const char* stem, int pixelsPerPoint)
 {
   std::string name = stem;
-  if (pixelsPerPoint != 1) name += "@" + std::to_string(pixelsPerPoint) + "x";
-  return name + ".png";
+  // Appended piece by piece: GCC 12 at -O3 takes "@" + std::string for an overlapping copy.
+  if (pixelsPerPoint != 1)
+  {
+    name += '@';
+    name += std::to_string(pixelsPerPoint);
+    name += 'x';
+  }
+  name += ".png";
+  return name;
 }
 
 // Two frames stacked top to bottom: the editor shows the second while dither is on.

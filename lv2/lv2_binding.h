@@ -1,0 +1,142 @@
+// The LV2 binding of a plug-in instance: its ports (one control input per parameter, then
+// the audio inputs and outputs), activation, run, state, and the editor shown as an X11 UI of
+// the same instance (instance access). The host calls the instantiation class on its main
+// thread and the audio class (connect_port, run) on its audio thread; run never allocates,
+// locks or waits.
+#pragma once
+
+#include "delegate/host_base.h"
+#include "framework/processor.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace kit
+{
+
+// What the entry hands to a new instance.
+struct PluginCreateInfo
+{
+  const LV2_Descriptor* descriptor = nullptr;
+  double sampleRate = 0.0;
+  int channelCount = 2; // of the descriptor's fixed ports: 1 mono, 2 stereo
+  const LV2_Feature* const* features = nullptr;
+};
+
+// What the UI side of the host offers while the editor is open.
+struct Lv2UiHost
+{
+  LV2UI_Write_Function write = nullptr;
+  LV2UI_Controller controller = nullptr;
+  const LV2UI_Resize* resize = nullptr; // null when the host cannot be asked to resize
+  const LV2UI_Touch* touch = nullptr;   // null when the host takes no gestures
+};
+
+class ILv2Binding : public IHostBase, public IProcessor
+{
+public:
+  static constexpr int kApiLv2 = 9;
+  // The block length assumed when the host states none; longer runs are rendered in pieces.
+  static constexpr int kDefaultMaxBlockLength = 4096;
+  static constexpr std::size_t kMaxStateBytes = 1 << 20;
+
+  ILv2Binding(const PluginConfig& config, const PluginCreateInfo& info);
+  ~ILv2Binding() override;
+
+  // Ports: 0 … NParams() − 1 the parameters' control inputs, then the audio inputs, then the
+  // audio outputs.
+  [[nodiscard]] std::uint32_t PortCount() const noexcept;
+  [[nodiscard]] std::uint32_t FirstAudioInputPort() const noexcept { return std::uint32_t(NParams()); }
+  [[nodiscard]] std::uint32_t FirstAudioOutputPort() const noexcept
+  {
+    return FirstAudioInputPort() + std::uint32_t(channelCount);
+  }
+  [[nodiscard]] int ChannelCount() const noexcept { return channelCount; }
+
+  // Main thread (instantiation class), never during run.
+  void Activate();
+  void Deactivate();
+  [[nodiscard]] bool IsActive() const noexcept { return active; }
+  [[nodiscard]] LV2_State_Status SaveState(LV2_State_Store_Function store, LV2_State_Handle handle,
+                                           const LV2_Feature* const* features);
+  [[nodiscard]] LV2_State_Status RestoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                                              const LV2_Feature* const* features);
+
+  // Audio thread. A null port is not connected: a control keeps its value, an input is
+  // silence, an output is not written.
+  void ConnectPort(std::uint32_t port, void* data) noexcept;
+  // Takes the control ports' values that changed, then renders the block, in pieces of at most
+  // the activated block length.
+  void Run(std::uint32_t frames) noexcept;
+
+  // The editor as the host's UI (UI thread, which is the host's main thread). Opens the
+  // editor in parent; the editor's window, or 0 when none could be made.
+  [[nodiscard]] unsigned long OpenUi(void* parent, const Lv2UiHost& uiHost);
+  void CloseUi();
+  // The host's idle call: the 20 ms tick's work and the editor's display tick. Non-zero once
+  // the editor's window is gone for good.
+  [[nodiscard]] int UiIdle();
+  // A control port's value as the host shows it.
+  void UiPortEvent(std::uint32_t port, float value);
+
+  // The open editor window's services, from the host's idle calls.
+  [[nodiscard]] bool StartDisplayTick(std::uint32_t intervalMs, std::function<void()> tick) override;
+  void StopDisplayTick() override;
+  void LogEditorProblem(std::string_view text) override;
+  void OnEditorWindowLost() override;
+  [[nodiscard]] bool RequestEditorResize(int widthPixels, int heightPixels) override;
+
+  // Editor changes reach the host as writes to the control ports. The port is the parameter's
+  // value, as LV2 has it: the parameter follows in the next run, as for any control change, so
+  // a host that holds a port (automation playing) keeps the plug-in where it shows it.
+  void SetParamFromEditor(int index, double normalized) override;
+  void QueueHostGestureBegin(int index) override;
+  void QueueHostGestureEnd(int index) override;
+  void QueueHostParamValue(int index, double normalized) override;
+
+  // Audio thread. No MIDI port: nothing is sent.
+  [[nodiscard]] bool SendMidiMessage(const MidiMessage& message) noexcept override;
+
+private:
+  // Audio thread.
+  void ApplyControlPorts() noexcept;
+  void RenderPiece(std::uint32_t offset, int frames) noexcept;
+  // Main thread: one line in the host's log, or on stderr without one.
+  void Log(std::string_view text) const;
+  [[nodiscard]] const LV2_URID_Map* MapFor(const LV2_Feature* const* features) const noexcept;
+
+  const int channelCount;
+  const double rate;
+  int maxBlockLength = kDefaultMaxBlockLength;
+  bool active = false;
+  const LV2_URID_Map* map = nullptr;
+  const LV2_Log_Log* log = nullptr;
+
+  // Written by connect_port, read by run (both the audio class).
+  std::vector<const float*> controlPorts;
+  std::vector<const float*> inputPorts;
+  std::vector<float*> outputPorts;
+  // Audio thread: each control's value at the last run, and whether one was seen.
+  std::vector<float> lastControlValues;
+  std::vector<std::uint8_t> controlSeen;
+  // Audio thread: one piece's buffers.
+  std::vector<const float*> pieceInputs;
+  std::vector<float*> pieceOutputs;
+
+  // UI thread.
+  Lv2UiHost uiHost;
+  bool editorOpen = false;
+  bool editorWindowLost = false;
+  std::shared_ptr<const std::function<void()>> displayTick;
+};
+
+} // namespace kit

@@ -1,0 +1,22 @@
+// The names Ombrix's LV2 bundle gives itself: its plug-ins, its editor, its state and its own
+// extension, under the maker's reverse domain as the CLAP id "com.felgard.ombrix" is. They are
+// stable: sessions and presets find the plug-in by them.
+#pragma once
+
+namespace kit
+{
+
+// The project both plug-ins belong to: it names their maker.
+inline constexpr char kLv2ProjectUri[] = "urn:com.felgard.ombrix";
+inline constexpr char kLv2MonoUri[] = "urn:com.felgard.ombrix:mono";
+inline constexpr char kLv2StereoUri[] = "urn:com.felgard.ombrix:stereo";
+inline constexpr char kLv2UiUri[] = "urn:com.felgard.ombrix:ui";
+// The state property: the plug-in's state chunk as an atom:Chunk.
+inline constexpr char kLv2StateKeyUri[] = "urn:com.felgard.ombrix:state";
+// The extension_data URI of Ombrix's own seed extension, which the bundle's entry offers.
+inline constexpr char kLv2SeedUri[] = "urn:com.felgard.ombrix:seed";
+
+// The shared object inside the bundle that holds both plug-ins and the editor.
+inline constexpr char kLv2BinaryName[] = "Ombrix.so";
+
+} // namespace kit

@@ -1,0 +1,209 @@
+// What an LV2 host reaches in Ombrix.so: the two plug-ins (mono and stereo, the ports of an
+// LV2 plug-in being fixed) and the editor as their X11 UI, which reaches its instance through
+// the host's instance access. Instances are made one at a time under the construction lock.
+#include "lv2/lv2_uris.h"
+#include "plugin/lv2/ombrix_lv2_seed.h"
+#include "plugin/ombrix.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace
+{
+
+using kit::ILv2Binding;
+using kit::ui::Ombrix;
+
+std::mutex& ConstructionLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+const void* FeatureData(const LV2_Feature* const* features, const char* uri) noexcept
+{
+  if (!features) return nullptr;
+  for (const LV2_Feature* const* feature = features; *feature; ++feature)
+    if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0) return (*feature)->data;
+  return nullptr;
+}
+
+ILv2Binding* Binding(LV2_Handle instance) noexcept
+{
+  return static_cast<ILv2Binding*>(instance);
+}
+
+// Runs a main-thread call so that nothing it throws crosses into the host: an exception
+// (memory ran out) gives the failure result.
+template <class Result, class Call>
+Result Guarded(Result failure, Call call) noexcept
+{
+  try
+  {
+    return call();
+  }
+  catch (...)
+  {
+    return failure;
+  }
+}
+
+template <class Call>
+void Guarded(Call call) noexcept
+{
+  try
+  {
+    call();
+  }
+  catch (...)
+  {
+  }
+}
+
+LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char*,
+                       const LV2_Feature* const* features);
+
+void ConnectPort(LV2_Handle instance, std::uint32_t port, void* data)
+{
+  Binding(instance)->ConnectPort(port, data);
+}
+
+void Activate(LV2_Handle instance)
+{
+  Guarded([instance] { Binding(instance)->Activate(); });
+}
+
+void Run(LV2_Handle instance, std::uint32_t frames)
+{
+  Binding(instance)->Run(frames);
+}
+
+void Deactivate(LV2_Handle instance)
+{
+  Guarded([instance] { Binding(instance)->Deactivate(); });
+}
+
+void Cleanup(LV2_Handle instance)
+{
+  ILv2Binding* binding = Binding(instance);
+  // Everything the editor's controls may reach still exists while they go.
+  Guarded([binding] { binding->CloseUi(); });
+  binding->DeleteEditorGraphics();
+  delete binding;
+}
+
+LV2_State_Status SaveState(LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, std::uint32_t,
+                           const LV2_Feature* const* features)
+{
+  return Guarded(LV2_STATE_ERR_UNKNOWN, [&] { return Binding(instance)->SaveState(store, handle, features); });
+}
+
+LV2_State_Status RestoreState(LV2_Handle instance, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                              std::uint32_t, const LV2_Feature* const* features)
+{
+  return Guarded(LV2_STATE_ERR_UNKNOWN, [&] { return Binding(instance)->RestoreState(retrieve, handle, features); });
+}
+
+constexpr LV2_State_Interface kStateInterface { &SaveState, &RestoreState };
+
+const void* ExtensionData(const char* uri)
+{
+  if (!uri) return nullptr;
+  if (std::strcmp(uri, LV2_STATE__interface) == 0) return &kStateInterface;
+  return kit::ui::OmbrixLv2Extension(uri);
+}
+
+constexpr LV2_Descriptor kMono { kit::kLv2MonoUri, &Instantiate, &ConnectPort,  &Activate, &Run,
+                                 &Deactivate,      &Cleanup,     &ExtensionData };
+constexpr LV2_Descriptor kStereo { kit::kLv2StereoUri, &Instantiate, &ConnectPort,  &Activate, &Run,
+                                   &Deactivate,        &Cleanup,     &ExtensionData };
+
+LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char*,
+                       const LV2_Feature* const* features)
+{
+  const int channels = descriptor == &kMono ? 1 : 2;
+  const std::lock_guard<std::mutex> lock(ConstructionLock());
+  try
+  {
+    auto* ombrix = new Ombrix(kit::PluginCreateInfo { descriptor, sampleRate, channels, features });
+    return static_cast<ILv2Binding*>(ombrix);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+
+LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
+                           LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+{
+  void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
+  void* instance = const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI));
+  if (!pluginUri || (std::strcmp(pluginUri, kit::kLv2MonoUri) != 0 && std::strcmp(pluginUri, kit::kLv2StereoUri) != 0))
+    return nullptr;
+  if (!parent || !instance || !widget || !write) return nullptr;
+  const kit::Lv2UiHost host { write, controller,
+                              static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize)),
+                              static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch)) };
+  ILv2Binding* binding = Binding(instance);
+  const unsigned long window = Guarded(0ul, [&] { return binding->OpenUi(parent, host); });
+  if (window == 0) return nullptr;
+  *widget = reinterpret_cast<LV2UI_Widget>(window);
+  return binding;
+}
+
+void UiCleanup(LV2UI_Handle ui)
+{
+  Guarded([ui] { Binding(ui)->CloseUi(); });
+}
+
+void UiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+{
+  // Format 0 is a control port's float.
+  if (format != 0 || size != sizeof(float) || !buffer) return;
+  float value = 0.0f;
+  std::memcpy(&value, buffer, sizeof value);
+  Guarded([&] { Binding(ui)->UiPortEvent(port, value); });
+}
+
+int UiIdle(LV2UI_Handle ui)
+{
+  // A tick that failed closes nothing; the next one tries again.
+  return Guarded(0, [ui] { return Binding(ui)->UiIdle(); });
+}
+
+constexpr LV2UI_Idle_Interface kIdleInterface { &UiIdle };
+
+const void* UiExtensionData(const char* uri)
+{
+  return uri && std::strcmp(uri, LV2_UI__idleInterface) == 0 ? &kIdleInterface : nullptr;
+}
+
+constexpr LV2UI_Descriptor kUi { kit::kLv2UiUri, &UiInstantiate, &UiCleanup, &UiPortEvent, &UiExtensionData };
+
+} // namespace
+
+// The two entry points; LV2_SYMBOL_EXPORT gives them C linkage and default visibility.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)
+{
+  switch (index)
+  {
+  case 0:
+    return &kMono;
+  case 1:
+    return &kStereo;
+  default:
+    return nullptr;
+  }
+}
+
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
+{
+  return index == 0 ? &kUi : nullptr;
+}

@@ -1,0 +1,197 @@
+#include "tests/lv2-hosts/installed_bundle.h"
+#include "tests/support/child_process.h"
+
+#include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace kit
+{
+namespace
+{
+
+using test::InstalledBundle;
+
+std::string FileText(const std::filesystem::path& path)
+{
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// lv2_validate checks the Turtle against the data of LV2's own vocabularies: no error, no
+// warning.
+TEST(Lv2Description, Lv2ValidateFindsNothing)
+{
+  const InstalledBundle bundle;
+  const auto log = bundle.Folder() / "lv2_validate.log";
+  const auto ttl = bundle.Folder() / "lv2" / "Ombrix.lv2";
+  test::ChildProcess validate({ "lv2_validate", (ttl / "manifest.ttl").string(), (ttl / "ombrix.ttl").string() }, {},
+                              log.string());
+  ASSERT_TRUE(validate.Started()) << "lv2_validate (package lv2-dev) cannot start";
+  EXPECT_EQ(validate.Wait(), 0);
+  const std::string text = FileText(log);
+  // Without sord_validate (package sordi) the script finds nothing and still says 0.
+  EXPECT_NE(text.find("Found 0 errors"), std::string::npos) << text;
+  EXPECT_EQ(text.find("warning"), std::string::npos) << text;
+  EXPECT_EQ(text.find("error:"), std::string::npos) << text;
+}
+
+// Ombrix.so exports the plug-ins' and the UI's descriptor functions and nothing else.
+TEST(Lv2Description, TheBinaryExportsExactlyTheTwoDescriptorFunctions)
+{
+  const InstalledBundle bundle;
+  const auto listing = bundle.Folder() / "nm.txt";
+  test::ChildProcess nm(
+      { "nm", "-D", "--defined-only", (bundle.Folder() / "lv2" / "Ombrix.lv2" / "Ombrix.so").string() }, {},
+      listing.string());
+  ASSERT_EQ(nm.Wait(), 0) << FileText(listing);
+  std::set<std::string> exported;
+  std::istringstream lines(FileText(listing));
+  for (std::string line; std::getline(lines, line);)
+  {
+    // "<address> <type> <name>"
+    std::istringstream fields(line);
+    std::string address, type, name;
+    if (fields >> address >> type >> name) exported.insert(name);
+  }
+  EXPECT_EQ(exported, (std::set<std::string> { "lv2_descriptor", "lv2ui_descriptor" }));
+}
+
+std::string AsString(const LilvNode* node)
+{
+  return node ? lilv_node_as_string(node) : "";
+}
+
+// A mastering plug-in by Felgard, mono and stereo, each with the four parameters as control
+// ports under their names, ranges, defaults, kinds and display texts, and the editor as its UI.
+TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
+{
+  const InstalledBundle bundle;
+  LilvWorld* world = bundle.World();
+  struct Control
+  {
+    const char* symbol;
+    const char* name;
+    float minimum;
+    float maximum;
+    float defaultValue;
+    const char* property;
+    std::map<float, std::string> scalePoints;
+  };
+  const Control controls[] = {
+    { "dither", "Dither", 0, 1, 0, LV2_CORE__toggled, { { 0.0f, "off" }, { 1.0f, "on" } } },
+    { "psychoacoustic_power", "Psychoacoustic Power", 0, 12, 9, LV2_CORE__integer, { { 0.0f, "off" } } },
+    { "target_bits", "Target Bits", 6, 32, 16, LV2_CORE__integer, {} },
+    { "show_graph", "Show Graph", 0, 1, 1, LV2_CORE__toggled, { { 0.0f, "off" }, { 1.0f, "on" } } },
+  };
+  struct Plugin
+  {
+    const char* uri;
+    const char* name;
+    std::vector<std::string> audioInputs;
+    std::vector<std::string> audioOutputs;
+  };
+  const Plugin plugins[] = { { kLv2MonoUri, "Ombrix (mono)", { "in" }, { "out" } },
+                             { kLv2StereoUri, "Ombrix (stereo)", { "in_l", "in_r" }, { "out_l", "out_r" } } };
+  LilvNode* inputClass = lilv_new_uri(world, LV2_CORE__InputPort);
+  LilvNode* outputClass = lilv_new_uri(world, LV2_CORE__OutputPort);
+  LilvNode* audioClass = lilv_new_uri(world, LV2_CORE__AudioPort);
+  LilvNode* controlClass = lilv_new_uri(world, LV2_CORE__ControlPort);
+  LilvNode* x11Class = lilv_new_uri(world, LV2_UI__X11UI);
+  LilvNode* required = lilv_new_uri(world, LV2_CORE__requiredFeature);
+  for (const Plugin& expected : plugins)
+  {
+    SCOPED_TRACE(expected.uri);
+    const LilvPlugin* plugin = bundle.Plugin(expected.uri);
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(lilv_plugin_verify(plugin));
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    EXPECT_EQ(AsString(name), expected.name);
+    lilv_node_free(name);
+    LilvNode* author = lilv_plugin_get_author_name(plugin);
+    EXPECT_EQ(AsString(author), "Felgard");
+    lilv_node_free(author);
+    EXPECT_EQ(AsString(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))), LV2_CORE__UtilityPlugin);
+    EXPECT_FALSE(lilv_plugin_has_latency(plugin));
+    std::set<std::string> extensionData;
+    LilvNodes* extensions = lilv_plugin_get_extension_data(plugin);
+    LILV_FOREACH(nodes, it, extensions) extensionData.insert(AsString(lilv_nodes_get(extensions, it)));
+    lilv_nodes_free(extensions);
+    EXPECT_EQ(extensionData, (std::set<std::string> { LV2_STATE__interface, kLv2SeedUri }));
+    LilvNodes* requiredFeatures = lilv_plugin_get_required_features(plugin);
+    EXPECT_EQ(lilv_nodes_size(requiredFeatures), 0u);
+    lilv_nodes_free(requiredFeatures);
+
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), std::uint32_t(4 + 2 * expected.audioInputs.size()));
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+      const Control& control = controls[i];
+      SCOPED_TRACE(control.symbol);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, inputClass));
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, controlClass));
+      EXPECT_EQ(AsString(lilv_port_get_symbol(plugin, port)), control.symbol);
+      LilvNode* portName = lilv_port_get_name(plugin, port);
+      EXPECT_EQ(AsString(portName), control.name);
+      lilv_node_free(portName);
+      LilvNode* defaultValue = nullptr;
+      LilvNode* minimum = nullptr;
+      LilvNode* maximum = nullptr;
+      lilv_port_get_range(plugin, port, &defaultValue, &minimum, &maximum);
+      EXPECT_EQ(lilv_node_as_float(minimum), control.minimum);
+      EXPECT_EQ(lilv_node_as_float(maximum), control.maximum);
+      EXPECT_EQ(lilv_node_as_float(defaultValue), control.defaultValue);
+      lilv_node_free(defaultValue);
+      lilv_node_free(minimum);
+      lilv_node_free(maximum);
+      LilvNode* property = lilv_new_uri(world, control.property);
+      EXPECT_TRUE(lilv_port_has_property(plugin, port, property));
+      lilv_node_free(property);
+      std::map<float, std::string> scalePoints;
+      LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+      LILV_FOREACH(scale_points, it, points)
+      {
+        const LilvScalePoint* point = lilv_scale_points_get(points, it);
+        scalePoints[lilv_node_as_float(lilv_scale_point_get_value(point))] =
+            AsString(lilv_scale_point_get_label(point));
+      }
+      lilv_scale_points_free(points);
+      EXPECT_EQ(scalePoints, control.scalePoints);
+    }
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    for (std::uint32_t i = 4; i < lilv_plugin_get_num_ports(plugin); ++i)
+    {
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, audioClass));
+      (lilv_port_is_a(plugin, port, inputClass) ? inputs : outputs)
+          .emplace_back(AsString(lilv_port_get_symbol(plugin, port)));
+    }
+    EXPECT_EQ(inputs, expected.audioInputs);
+    EXPECT_EQ(outputs, expected.audioOutputs);
+
+    LilvUIs* uis = lilv_plugin_get_uis(plugin);
+    ASSERT_EQ(lilv_uis_size(uis), 1u);
+    const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
+    EXPECT_EQ(AsString(lilv_ui_get_uri(ui)), kLv2UiUri);
+    EXPECT_TRUE(lilv_ui_is_a(ui, x11Class));
+    std::set<std::string> uiRequires;
+    LilvNodes* features = lilv_world_find_nodes(world, lilv_ui_get_uri(ui), required, nullptr);
+    LILV_FOREACH(nodes, it, features) uiRequires.insert(AsString(lilv_nodes_get(features, it)));
+    lilv_nodes_free(features);
+    EXPECT_EQ(uiRequires, (std::set<std::string> { LV2_UI__parent, LV2_UI__idleInterface,
+                                                   "http://lv2plug.in/ns/ext/instance-access" }));
+    lilv_uis_free(uis);
+  }
+  for (LilvNode* node : { inputClass, outputClass, audioClass, controlClass, x11Class, required }) lilv_node_free(node);
+}
+
+} // namespace
+} // namespace kit
