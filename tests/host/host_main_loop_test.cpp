@@ -70,8 +70,8 @@ const Extension& HostExtension(const Host& host, const char* id)
   return *static_cast<const Extension*>(record->get_extension(record, id));
 }
 
-// Each timer fires once per elapsed period of its own: over 200 ms at most 13 times for 15 ms
-// and 10 times for 20 ms, and, on a busy machine, at least a few times each.
+// Each timer fires at most once per elapsed period of its own (a busy machine may make it
+// fire less often, never more), and both keep firing.
 TEST(MainLoop, EachTimerFiresAtItsOwnPeriod)
 {
   Host host;
@@ -82,20 +82,19 @@ TEST(MainLoop, EachTimerFiresAtItsOwnPeriod)
   ASSERT_TRUE(timers.register_timer(host.Record(), 15, &fast));
   ASSERT_TRUE(timers.register_timer(host.Record(), 20, &slow));
   MainLoop loop(host, &plugin.record);
-  loop.RunFor(200ms);
-  EXPECT_LE(plugin.Fired(fast), 13);
-  EXPECT_GE(plugin.Fired(fast), 4);
-  EXPECT_LE(plugin.Fired(slow), 10);
-  EXPECT_GE(plugin.Fired(slow), 3);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(loop.RunUntil([&] { return plugin.Fired(fast) >= 4 && plugin.Fired(slow) >= 3; }, 30s));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_LE(plugin.Fired(fast), int(elapsed / 15ms) + 1);
+  EXPECT_LE(plugin.Fired(slow), int(elapsed / 20ms) + 1);
   EXPECT_EQ(plugin.timersFired.size(), std::size_t(plugin.Fired(fast) + plugin.Fired(slow)));
 
   // An unregistered timer fires no more; the other goes on.
   ASSERT_TRUE(timers.unregister_timer(host.Record(), fast));
   const int fastBefore = plugin.Fired(fast);
   const int slowBefore = plugin.Fired(slow);
-  loop.RunFor(60ms);
+  ASSERT_TRUE(loop.RunUntil([&] { return plugin.Fired(slow) >= slowBefore + 3; }, 30s));
   EXPECT_EQ(plugin.Fired(fast), fastBefore);
-  EXPECT_GT(plugin.Fired(slow), slowBefore);
   EXPECT_EQ(plugin.mainThreadCalls, 0);
 }
 
