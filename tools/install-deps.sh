@@ -32,4 +32,6 @@ else
 fi
 echo "Installing missing Debian packages: ${missing[*]}"
 "${runner[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${runner[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# sudo clears the environment, so the frontend is set inside it: jackd2 would otherwise ask about
+# real-time priority and wait for an answer.
+"${runner[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
