@@ -50,8 +50,9 @@ void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
   signalSum.resize(frames);
   noiseSum.resize(frames);
   ditherCapacity = std::max(maxBlockSize, 1);
+  switchReads.resize(std::size_t(ditherCapacity) * kMaxChannels);
   ditherValues.resize(std::size_t(ditherCapacity) * kMaxChannels);
-  randomWords.resize(std::size_t(ditherCapacity) * 4);
+  randomWords.resize(std::size_t(ditherCapacity) * std::size_t(WordsPerFrame(false)) * kMaxChannels);
 
   peakInput[0] = &adjustLevel;
   peakSender.SetSampleRate(sampleRate);
@@ -81,46 +82,77 @@ const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept
   return shapingDesigns.ForPower(TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps));
 }
 
-void DitherProcessor::DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept
+int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
 {
-  // The switch is read afresh for every frame, in the order the frames are dithered; the
-  // engine words for the dithered frames are then drawn in one run, in that same order.
-  const int frames = end - begin;
-  std::size_t dithered = 0;
+  // The switch is read afresh for every frame, in the order the frames are dithered.
+  int on = 0;
   for (int i = 0; i < frames; ++i)
   {
-    const bool on = ditherOn.load(std::memory_order_relaxed);
-    dither[i] = on ? 1.0 : 0.0;
-    dithered += on ? 1 : 0;
+    reads[i] = ditherOn.load(std::memory_order_relaxed) ? 1 : 0;
+    on += reads[i];
   }
-  if (dithered == 0) return;
+  return on;
+}
 
-  const std::size_t wordsPerFrame = shaped ? 2 : 4;
-  randomEngine.Generate(randomWords.data(), dithered * wordsPerFrame);
-  const uint32_t* words = randomWords.data();
-  ChannelDitherState& state = channelStates[std::size_t(channel)];
-  const double gain = state.ditherGain;
-  double previous = state.previousUniform;
-  for (int i = 0; i < frames; ++i)
+DitherSource DitherProcessor::DrawDither(std::span<KernelLane> lanes, const uint8_t* const* reads, const int* dithered,
+                                         int frames, bool shaped) noexcept
+{
+  const std::size_t wordsPerFrame = std::size_t(WordsPerFrame(shaped));
+  std::size_t drawn = 0;
+  bool everyFrame = true;
+  for (std::size_t i = 0; i < lanes.size(); ++i)
   {
-    if (dither[i] == 0.0) continue;
-    double d;
-    if (shaped)
-    {
-      // First difference of uniforms: triangular dither with a high-pass spectrum.
-      const double u = NextUniform(words);
-      d = previous - u;
-      previous = u;
-    }
-    else
-    {
-      const double u1 = NextUniform(words);
-      const double u2 = NextUniform(words);
-      d = u1 + u2 - 1.0;
-    }
-    dither[i] = d * gain;
+    drawn += std::size_t(dithered[i]);
+    everyFrame = everyFrame && dithered[i] == frames;
   }
-  state.previousUniform = previous;
+  if (drawn == 0) return DitherSource::kNone;
+
+  // One run of words for all lanes is the sequence a draw per channel would give.
+  randomEngine.Generate(randomWords.data(), drawn * wordsPerFrame);
+  const uint32_t* words = randomWords.data();
+  for (std::size_t i = 0; i < lanes.size(); ++i)
+  {
+    lanes[i].words = words;
+    words += std::size_t(dithered[i]) * wordsPerFrame;
+  }
+  if (everyFrame) return DitherSource::kWords;
+
+  // The switch changed within the block: only the frames read as on take the next words.
+  for (std::size_t i = 0; i < lanes.size(); ++i)
+  {
+    double* dither = ditherValues.data() + i * std::size_t(ditherCapacity);
+    lanes[i].dither = dither;
+    words = lanes[i].words;
+    ChannelDitherState& state = *lanes[i].state;
+    const double gain = state.ditherGain;
+    double previous = state.previousUniform;
+    for (int f = 0; f < frames; ++f)
+    {
+      if (reads[i][f] == 0)
+      {
+        dither[f] = 0.0;
+        continue;
+      }
+      double d;
+      if (shaped)
+      {
+        // First difference of uniforms: triangular dither with a high-pass spectrum.
+        const double u = UniformFromWords(words);
+        d = previous - u;
+        previous = u;
+      }
+      else
+      {
+        const double u1 = UniformFromWords(words);
+        const double u2 = UniformFromWords(words + 2);
+        d = u1 + u2 - 1.0;
+      }
+      words += wordsPerFrame;
+      dither[f] = d * gain;
+    }
+    state.previousUniform = previous;
+  }
+  return DitherSource::kValues;
 }
 
 void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept
@@ -144,7 +176,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   if (shaped)
     for (int c = 0; c < channelCount; ++c) channelStates[std::size_t(c)].historyPos %= taps;
 
-  const auto block = [&](int firstFrame, int lastFrame)
+  const auto block = [&](int firstFrame, int lastFrame, DitherSource source)
   {
     return KernelBlock { lastFrame - firstFrame,
                          filter.coefficients.data(),
@@ -153,29 +185,36 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
                          signalSum.data(),
                          noiseSum.data(),
                          int(sumFrames),
-                         firstFrame };
+                         firstFrame,
+                         source };
   };
-  const auto lane = [&](int channel, int firstFrame, const double* dither)
+  const auto lane = [&](int channel, int firstFrame)
   {
-    return KernelLane { inputs[channel] + firstFrame, outputs[channel] + firstFrame, dither,
-                        &channelStates[std::size_t(channel)], 0.0 };
+    return KernelLane { inputs[channel] + firstFrame,
+                        outputs[channel] + firstFrame,
+                        nullptr,
+                        nullptr,
+                        &channelStates[std::size_t(channel)],
+                        0.0 };
   };
 
   double sumSquares[kMaxChannels] = { 0.0, 0.0 };
   bool ditheredAtEnd[kMaxChannels] = { false, false };
-  double* ditherOf[kMaxChannels] = { ditherValues.data(), ditherValues.data() + ditherCapacity };
+  const uint8_t* readsOf[kMaxChannels] = { switchReads.data(), switchReads.data() + ditherCapacity };
+  int dithered[kMaxChannels] = { 0, 0 };
 
   if (channelCount == kMaxChannels && frames <= ditherCapacity)
   {
-    // Random numbers are drawn channel after channel, as a channel-by-channel loop would
-    // draw them; the two recursions then run side by side.
+    // The switch is read and random numbers are drawn channel after channel, as a
+    // channel-by-channel loop would; the two recursions then run side by side.
     for (int c = 0; c < channelCount; ++c)
     {
-      DrawDither(c, 0, frames, shaped, ditherOf[c]);
+      dithered[c] = ReadDitherSwitch(switchReads.data() + c * ditherCapacity, frames);
       ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
     }
-    KernelLane lanes[2] = { lane(0, 0, ditherOf[0]), lane(1, 0, ditherOf[1]) };
-    RunRequantiseKernel(lanes, block(0, frames), hardwareRounding);
+    KernelLane lanes[2] = { lane(0, 0), lane(1, 0) };
+    const DitherSource source = DrawDither(lanes, readsOf, dithered, frames, shaped);
+    RunRequantiseKernel(lanes, block(0, frames, source), hardwareRounding);
     sumSquares[0] = lanes[0].sumSquares;
     sumSquares[1] = lanes[1].sumSquares;
   }
@@ -187,10 +226,11 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
       for (int begin = 0; begin < frames; begin += ditherCapacity)
       {
         const int end = std::min(frames, begin + ditherCapacity);
-        DrawDither(c, begin, end, shaped, ditherOf[0]);
-        KernelLane lanes[1] = { lane(c, begin, ditherOf[0]) };
+        dithered[0] = ReadDitherSwitch(switchReads.data(), end - begin);
+        KernelLane lanes[1] = { lane(c, begin) };
         lanes[0].sumSquares = sumSquares[c];
-        RunRequantiseKernel(lanes, block(begin, end), hardwareRounding);
+        const DitherSource source = DrawDither(lanes, readsOf, dithered, end - begin, shaped);
+        RunRequantiseKernel(lanes, block(begin, end, source), hardwareRounding);
         sumSquares[c] = lanes[0].sumSquares;
       }
       ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);

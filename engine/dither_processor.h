@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kit
@@ -82,15 +83,15 @@ public:
 
 private:
   // Audio thread
-  // A uniform in [0, 1) from the next two engine words drawn into words, which it advances.
-  static double NextUniform(const uint32_t*& words) noexcept
-  {
-    // 53 random bits: the second word supplies the high 32, the first the low 21.
-    const uint64_t bits = (uint64_t(words[1]) << 21) + (words[0] >> 11);
-    words += 2;
-    return double(int64_t(bits)) * 0x1p-53; // below 2^53: exact as a signed value
-  }
-  void DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept;
+  // Reads the "Dither" switch once for each of frames frames into reads; the number of frames
+  // read as on.
+  int ReadDitherSwitch(uint8_t* reads, int frames) noexcept;
+  // Draws the engine words of the lanes' dithered frames, channel after channel (dithered[i]
+  // frames of lane i, whose switch reads are switchReads[i]), and points the lanes at their
+  // dither: the words while every frame is dithered, values made here when the switch changed
+  // within the block.
+  DitherSource DrawDither(std::span<KernelLane> lanes, const uint8_t* const* switchReads, const int* dithered,
+                          int frames, bool shaped) noexcept;
 
   const IParam& powerParam;
   const IParam& targetBitsParam;
@@ -104,9 +105,10 @@ private:
 
   std::vector<double> signalSum;
   std::vector<double> noiseSum;
+  std::vector<uint8_t> switchReads;  // per channel, one block's reads of the "Dither" switch
   std::vector<double> ditherValues;  // per channel, one block's dither in draw order
-  std::vector<uint32_t> randomWords; // the engine words one channel's block may draw
-  int ditherCapacity = 0;            // frames of ditherValues per channel
+  std::vector<uint32_t> randomWords; // the engine words all channels' blocks may draw
+  int ditherCapacity = 0;            // frames of switchReads and ditherValues per channel
   bool hardwareRounding;
   double adjustLevel = 0.0;
   double* peakInput[1] = { nullptr };
