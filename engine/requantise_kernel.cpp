@@ -49,22 +49,26 @@ struct RoundingFloor
 };
 #endif
 
-// The i-th newest error of a channel's ring of taps entries.
-double NewestError(const ChannelDitherState& state, int i, int taps) noexcept
+// The i-th newest error of each lane's ring of taps entries, in grid steps.
+Pair NewestErrors(const KernelLane* lanes, int laneCount, int i, int taps, double scale) noexcept
 {
-  return state.errorHistory[std::size_t((state.historyPos + i) % taps)];
+  const auto newest = [&](const ChannelDitherState& state)
+  { return state.errorHistory[std::size_t((state.historyPos + i) % taps)]; };
+  return Pair { newest(*lanes[0].state), laneCount == 2 ? newest(*lanes[1].state) : 0.0 } * scale;
 }
 
-// Writes the errors back into each channel's ring as a frame-by-frame ring would have left
-// them after frames frames: the position moves back one entry per frame.
+// Writes the errors (in grid steps) back into each channel's ring as a frame-by-frame ring
+// would have left them after frames frames: the position moves back one entry per frame.
 template <class Errors>
-void StoreErrors(const Errors& errors, KernelLane* lanes, int laneCount, int taps, int frames) noexcept
+void StoreErrors(const Errors& errors, KernelLane* lanes, int laneCount, int taps, int frames,
+                 double inverseScale) noexcept
 {
   for (int lane = 0; lane < laneCount; ++lane)
   {
     ChannelDitherState& state = *lanes[lane].state;
     const int position = ((state.historyPos - frames % taps) % taps + taps) % taps;
-    for (int i = 0; i < taps; ++i) state.errorHistory[std::size_t((position + i) % taps)] = errors(i)[lane];
+    for (int i = 0; i < taps; ++i)
+      state.errorHistory[std::size_t((position + i) % taps)] = errors(i)[lane] * inverseScale;
     state.historyPos = position;
   }
 }
@@ -83,8 +87,7 @@ public:
     {
       const std::size_t index = std::size_t(i);
       coefficients[index] = Pair { block.coefficients[i], block.coefficients[i] };
-      errors[index] =
-          Pair { NewestError(*lanes[0].state, i, Taps), laneCount == 2 ? NewestError(*lanes[1].state, i, Taps) : 0.0 };
+      errors[index] = NewestErrors(lanes, laneCount, i, Taps, block.scale);
     }
   }
 
@@ -103,10 +106,10 @@ public:
     }
   }
 
-  void Store(KernelLane* lanes, int laneCount, int frames) const noexcept
+  void Store(KernelLane* lanes, int laneCount, int frames, double inverseScale) const noexcept
   {
     if constexpr (Taps > 0)
-      StoreErrors([this](int i) { return errors[std::size_t(i)]; }, lanes, laneCount, Taps, frames);
+      StoreErrors([this](int i) { return errors[std::size_t(i)]; }, lanes, laneCount, Taps, frames, inverseScale);
   }
 
 private:
@@ -141,8 +144,7 @@ public:
     {
       const std::size_t index = std::size_t(i);
       coefficients[index] = Pair { block.coefficients[i], block.coefficients[i] };
-      ring[index] = ring[index + std::size_t(taps)] =
-          Pair { NewestError(*lanes[0].state, i, taps), laneCount == 2 ? NewestError(*lanes[1].state, i, taps) : 0.0 };
+      ring[index] = ring[index + std::size_t(taps)] = NewestErrors(lanes, laneCount, i, taps, block.scale);
     }
   }
 
@@ -160,9 +162,10 @@ public:
     ring[std::size_t(position)] = ring[std::size_t(position + taps)] = error;
   }
 
-  void Store(KernelLane* lanes, int laneCount, int frames) const noexcept
+  void Store(KernelLane* lanes, int laneCount, int frames, double inverseScale) const noexcept
   {
-    StoreErrors([this](int i) { return ring[std::size_t(position + i)]; }, lanes, laneCount, taps, frames);
+    StoreErrors([this](int i) { return ring[std::size_t(position + i)]; }, lanes, laneCount, taps, frames,
+                inverseScale);
   }
 
 private:
@@ -286,14 +289,19 @@ template <class History, DitherSource Source, int Lanes, class Floor>
     const Pair v0 = x < 1.0 ? x : 1.0;
     const Pair w = v0 > -1.0 ? v0 : -1.0;
 
-    const Pair v = history.Feedback(w);
-    Pair t = scale * v + 0.5;
+    // The recursion runs in grid steps, with the errors kept scaled: scale is a power of two,
+    // so every product and difference is exactly scale times the one in units and rounds the
+    // same, and two multiplications leave the feedback chain. Only magnitudes that flush to
+    // zero in units (below 2^-1022) may differ, and they vanish against the 0.5 before floor.
+    const Pair a = history.Feedback(scale * w);
+    Pair t = a + 0.5;
     // Without dither the frame's dither is 0.0, which leaves t as it is: t is never -0.0.
     if constexpr (Source != DitherSource::kNone) t = t + dither.Next(s);
-    const Pair y = floor(t) * inverseScale;
+    const Pair steps = floor(t);
+    const Pair y = steps * inverseScale;
     firstOutput[s] = y[0];
     if constexpr (Lanes == 2) secondOutput[s] = y[1];
-    history.Push(y - v); // includes the dither
+    history.Push(steps - a); // scale * (y - v), which includes the dither
 
     if (frame < block.sumFrames)
     {
@@ -312,7 +320,7 @@ template <class History, DitherSource Source, int Lanes, class Floor>
   }
 
   for (int lane = 0; lane < Lanes; ++lane) lanes[lane].sumSquares = squares[lane];
-  history.Store(lanes, Lanes, frames);
+  history.Store(lanes, Lanes, frames, inverseScale);
   dither.Store(lanes);
 }
 
