@@ -49,10 +49,7 @@ void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
   for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxShapingTaps);
   signalSum.resize(frames);
   noiseSum.resize(frames);
-  ditherCapacity = std::max(maxBlockSize, 1);
-  switchReads.resize(std::size_t(ditherCapacity) * kMaxChannels);
-  ditherValues.resize(std::size_t(ditherCapacity) * kMaxChannels);
-  randomWords.resize(std::size_t(ditherCapacity) * std::size_t(WordsPerFrame(false)) * kMaxChannels);
+  ditherDraw.Resize(maxBlockSize);
 
   peakInput[0] = &adjustLevel;
   peakSender.SetSampleRate(sampleRate);
@@ -92,67 +89,6 @@ int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
     on += reads[i];
   }
   return on;
-}
-
-DitherSource DitherProcessor::DrawDither(std::span<KernelLane> lanes, const uint8_t* const* reads, const int* dithered,
-                                         int frames, bool shaped) noexcept
-{
-  const std::size_t wordsPerFrame = std::size_t(WordsPerFrame(shaped));
-  std::size_t drawn = 0;
-  bool everyFrame = true;
-  for (std::size_t i = 0; i < lanes.size(); ++i)
-  {
-    drawn += std::size_t(dithered[i]);
-    everyFrame = everyFrame && dithered[i] == frames;
-  }
-  if (drawn == 0) return DitherSource::kNone;
-
-  // One run of words for all lanes is the sequence a draw per channel would give.
-  randomEngine.Generate(randomWords.data(), drawn * wordsPerFrame);
-  const uint32_t* words = randomWords.data();
-  for (std::size_t i = 0; i < lanes.size(); ++i)
-  {
-    lanes[i].words = words;
-    words += std::size_t(dithered[i]) * wordsPerFrame;
-  }
-  if (everyFrame) return DitherSource::kWords;
-
-  // The switch changed within the block: only the frames read as on take the next words.
-  for (std::size_t i = 0; i < lanes.size(); ++i)
-  {
-    double* dither = ditherValues.data() + i * std::size_t(ditherCapacity);
-    lanes[i].dither = dither;
-    words = lanes[i].words;
-    ChannelDitherState& state = *lanes[i].state;
-    const double gain = state.ditherGain;
-    double previous = state.previousUniform;
-    for (int f = 0; f < frames; ++f)
-    {
-      if (reads[i][f] == 0)
-      {
-        dither[f] = 0.0;
-        continue;
-      }
-      double d;
-      if (shaped)
-      {
-        // First difference of uniforms: triangular dither with a high-pass spectrum.
-        const double u = UniformFromWords(words);
-        d = previous - u;
-        previous = u;
-      }
-      else
-      {
-        const double u1 = UniformFromWords(words);
-        const double u2 = UniformFromWords(words + 2);
-        d = u1 + u2 - 1.0;
-      }
-      words += wordsPerFrame;
-      dither[f] = d * gain;
-    }
-    state.previousUniform = previous;
-  }
-  return DitherSource::kValues;
 }
 
 void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept
@@ -200,20 +136,20 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
 
   double sumSquares[kMaxChannels] = { 0.0, 0.0 };
   bool ditheredAtEnd[kMaxChannels] = { false, false };
-  const uint8_t* readsOf[kMaxChannels] = { switchReads.data(), switchReads.data() + ditherCapacity };
   int dithered[kMaxChannels] = { 0, 0 };
+  const int capacity = ditherDraw.Capacity();
 
-  if (channelCount == kMaxChannels && frames <= ditherCapacity)
+  if (channelCount == kMaxChannels && frames <= capacity)
   {
     // The switch is read and random numbers are drawn channel after channel, as a
     // channel-by-channel loop would; the two recursions then run side by side.
     for (int c = 0; c < channelCount; ++c)
     {
-      dithered[c] = ReadDitherSwitch(switchReads.data() + c * ditherCapacity, frames);
+      dithered[c] = ReadDitherSwitch(ditherDraw.Reads(c), frames);
       ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
     }
     KernelLane lanes[2] = { lane(0, 0), lane(1, 0) };
-    const DitherSource source = DrawDither(lanes, readsOf, dithered, frames, shaped);
+    const DitherSource source = ditherDraw.Draw(randomEngine, lanes, dithered, frames, shaped);
     RunRequantiseKernel(lanes, block(0, frames, source), hardwareRounding);
     sumSquares[0] = lanes[0].sumSquares;
     sumSquares[1] = lanes[1].sumSquares;
@@ -223,13 +159,13 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
     // One channel, or a block longer than the buffers: channel after channel, in runs.
     for (int c = 0; c < channelCount; ++c)
     {
-      for (int begin = 0; begin < frames; begin += ditherCapacity)
+      for (int begin = 0; begin < frames; begin += capacity)
       {
-        const int end = std::min(frames, begin + ditherCapacity);
-        dithered[0] = ReadDitherSwitch(switchReads.data(), end - begin);
+        const int end = std::min(frames, begin + capacity);
+        dithered[0] = ReadDitherSwitch(ditherDraw.Reads(0), end - begin);
         KernelLane lanes[1] = { lane(c, begin) };
         lanes[0].sumSquares = sumSquares[c];
-        const DitherSource source = DrawDither(lanes, readsOf, dithered, end - begin, shaped);
+        const DitherSource source = ditherDraw.Draw(randomEngine, lanes, dithered, end - begin, shaped);
         RunRequantiseKernel(lanes, block(begin, end, source), hardwareRounding);
         sumSquares[c] = lanes[0].sumSquares;
       }

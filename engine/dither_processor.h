@@ -6,6 +6,7 @@
 // on the main thread; resets between blocks on either.
 
 #include "engine/analysis_senders.h"
+#include "engine/dither_draw.h"
 #include "engine/mersenne_twister.h"
 #include "engine/requantise_kernel.h"
 #include "engine/shaping_designs.h"
@@ -14,7 +15,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace kit
@@ -86,12 +86,6 @@ private:
   // Reads the "Dither" switch once for each of frames frames into reads; the number of frames
   // read as on.
   int ReadDitherSwitch(uint8_t* reads, int frames) noexcept;
-  // Draws the engine words of the lanes' dithered frames, channel after channel (dithered[i]
-  // frames of lane i, whose switch reads are switchReads[i]), and points the lanes at their
-  // dither: the words while every frame is dithered, values made here when the switch changed
-  // within the block.
-  DitherSource DrawDither(std::span<KernelLane> lanes, const uint8_t* const* switchReads, const int* dithered,
-                          int frames, bool shaped) noexcept;
 
   const IParam& powerParam;
   const IParam& targetBitsParam;
@@ -105,10 +99,7 @@ private:
 
   std::vector<double> signalSum;
   std::vector<double> noiseSum;
-  std::vector<uint8_t> switchReads;  // per channel, one block's reads of the "Dither" switch
-  std::vector<double> ditherValues;  // per channel, one block's dither in draw order
-  std::vector<uint32_t> randomWords; // the engine words all channels' blocks may draw
-  int ditherCapacity = 0;            // frames of switchReads and ditherValues per channel
+  DitherDraw ditherDraw; // one block's switch reads and dither, or a run's of a longer block
   bool hardwareRounding;
   double adjustLevel = 0.0;
   double* peakInput[1] = { nullptr };
