@@ -29,8 +29,12 @@ DitherSource DitherDraw::Draw(MersenneTwister& engine, std::span<KernelLane> lan
   }
   if (drawn == 0) return DitherSource::kNone;
 
-  // One run of words for all lanes is the sequence a draw per channel would give.
-  engine.Generate(words.data(), drawn * wordsPerFrame);
+  // One run of words for all lanes is the sequence a draw per channel would give. The kernel
+  // tempers them itself while the switch holds.
+  if (everyFrame)
+    engine.GenerateUntempered(words.data(), drawn * wordsPerFrame);
+  else
+    engine.Generate(words.data(), drawn * wordsPerFrame);
   const uint32_t* next = words.data();
   for (std::size_t i = 0; i < lanes.size(); ++i)
   {

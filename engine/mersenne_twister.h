@@ -1,6 +1,7 @@
 #pragma once
 // MT19937, the standard 32-bit Mersenne Twister, with bulk generation: the dither draws a
-// whole block's words at once, where the tempering of consecutive words vectorises.
+// whole block's words at once, where the tempering of consecutive words vectorises, or leaves
+// the tempering to the kernel that uses them.
 // Produces exactly the sequence of std::mt19937 for the same seed. Not thread-safe: the
 // audio thread owns it once processing runs.
 
@@ -28,8 +29,10 @@ public:
 
   // The next count words of the sequence, in order.
   void Generate(uint32_t* words, std::size_t count) noexcept;
+  // The same words before their tempering, for a consumer that tempers them where it has time
+  // to spare: Temper(words[i]) is the sequence's word.
+  void GenerateUntempered(uint32_t* words, std::size_t count) noexcept;
 
-private:
   static uint32_t Temper(uint32_t y) noexcept
   {
     y ^= y >> 11;
@@ -37,6 +40,10 @@ private:
     y ^= (y << 15) & 0xefc60000u;
     return y ^ (y >> 18);
   }
+
+private:
+  template <class Output>
+  void Draw(uint32_t* words, std::size_t count, const Output& output) noexcept;
   void Twist() noexcept;
 
   std::array<uint32_t, kStateWords> state {};

@@ -175,12 +175,20 @@ private:
   int position = 0;
 };
 
-// The uniforms of two words at a (lane 0) and two at b (lane 1), as UniformFromWords makes
-// them: the 53 bits are split at bit 32 and each half converted exactly by placing it in the
-// significand of a power of two, so that no integer conversion instruction is needed.
+using TemperedWords = uint32_t __attribute__((vector_size(16)));
+
+// The uniforms of two untempered words at a (lane 0) and two at b (lane 1), as UniformFromWords
+// makes them from the tempered words: MT19937's tempering of all four at once, then the 53 bits
+// split at bit 32 and each half converted exactly by placing it in the significand of a power
+// of two, so that no integer conversion instruction is needed.
 [[gnu::always_inline]] inline Pair Uniforms(const uint32_t* a, const uint32_t* b) noexcept
 {
-  const WordPair words = { (uint64_t(a[1]) << 32) | a[0], (uint64_t(b[1]) << 32) | b[0] };
+  TemperedWords y = { a[0], a[1], b[0], b[1] };
+  y ^= y >> 11;
+  y ^= (y << 7) & 0x9d2c5680u;
+  y ^= (y << 15) & 0xefc60000u;
+  y ^= y >> 18;
+  const WordPair words = std::bit_cast<WordPair>(y);               // little-endian: the second word is high
   const WordPair bits = words >> 11;                               // (second << 21) + (first >> 11)
   const WordPair high = (bits >> 32) | 0x4530000000000000u;        // 2^84 + high x 2^32
   const WordPair low = (bits & 0xffffffffu) | 0x4330000000000000u; // 2^52 + low
@@ -219,7 +227,7 @@ private:
 };
 
 // Triangular dither made from the words as the kernel goes, in the time the feedback chain
-// leaves the processor idle; the same values, in the same order, as DrawDither's.
+// leaves the processor idle; the same values, in the same order, as DitherDraw makes.
 template <bool Shaped, int Lanes>
 class DitherStream<DitherSource::kWords, Shaped, Lanes>
 {

@@ -25,8 +25,8 @@ enum class DitherSource
 {
   kNone,   // the switch was off for every frame: nothing is added
   kValues, // KernelLane::dither holds every frame's value, already scaled by the gain
-  kWords,  // KernelLane::words holds the engine words of every frame in draw order, from
-           // which the kernel makes the triangular dither with the channel's gain
+  kWords,  // KernelLane::words holds the engine's words of every frame in draw order, not yet
+           // tempered, from which the kernel makes the triangular dither with the channel's gain
 };
 
 struct KernelLane

@@ -38,5 +38,27 @@ TEST(MersenneTwister, BulkAndSingleDrawsFollowTheStandardSequence)
   }
 }
 
+// Untempered bulk draws, tempered afterwards, are the same sequence and leave the engine where
+// tempered ones would.
+TEST(MersenneTwister, UntemperedDrawsTemperedFollowTheStandardSequence)
+{
+  for (const uint32_t seed : { 0u, 20261210u })
+  {
+    SCOPED_TRACE(seed);
+    std::mt19937 standard(seed);
+    MersenneTwister engine(seed);
+    for (const std::size_t run :
+         { std::size_t(1), std::size_t(623), std::size_t(1300), std::size_t(0), std::size_t(5) })
+    {
+      std::vector<uint32_t> words(run + 1);
+      engine.GenerateUntempered(words.data(), run);
+      words[run] = engine();
+      for (std::size_t i = 0; i < run; ++i) words[i] = MersenneTwister::Temper(words[i]);
+      for (std::size_t i = 0; i <= run; ++i)
+        ASSERT_EQ(words[i], uint32_t(standard())) << "run " << run << " word " << i;
+    }
+  }
+}
+
 } // namespace
 } // namespace kit
