@@ -102,10 +102,17 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   const bool shaped = taps > 0;
   const double scale = QuantScale();
 
-  // Only the first frames entries are ever read back or sent, so only they are cleared.
+  // A block that fits the buffers runs its channels side by side in one run, which writes the
+  // graph sums as means; a longer one adds run after run to sums that start at zero. Only the
+  // first frames entries are ever read back or sent.
+  const int capacity = ditherDraw.Capacity();
+  const bool oneRun = channelCount > 0 && frames <= capacity;
   const std::size_t sumFrames = std::min(signalSum.size(), std::size_t(std::max(frames, 0)));
-  std::fill_n(signalSum.begin(), sumFrames, 0.0);
-  std::fill_n(noiseSum.begin(), sumFrames, 0.0);
+  if (!oneRun)
+  {
+    std::fill_n(signalSum.begin(), sumFrames, 0.0);
+    std::fill_n(noiseSum.begin(), sumFrames, 0.0);
+  }
   double maxLevel = 0.0;
 
   // A lower tap count than the last block's keeps the ring but not a position beyond it.
@@ -122,6 +129,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
                          noiseSum.data(),
                          int(sumFrames),
                          firstFrame,
+                         oneRun,
                          source };
   };
   const auto lane = [&](int channel, int firstFrame)
@@ -137,26 +145,26 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   double sumSquares[kMaxChannels] = { 0.0, 0.0 };
   bool ditheredAtEnd[kMaxChannels] = { false, false };
   int dithered[kMaxChannels] = { 0, 0 };
-  const int capacity = ditherDraw.Capacity();
 
-  if (channelCount == kMaxChannels && frames <= capacity)
+  if (oneRun)
   {
     // The switch is read and random numbers are drawn channel after channel, as a
     // channel-by-channel loop would; the two recursions then run side by side.
+    KernelLane lanes[kMaxChannels];
     for (int c = 0; c < channelCount; ++c)
     {
       dithered[c] = ReadDitherSwitch(ditherDraw.Reads(c), frames);
       ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
+      lanes[c] = lane(c, 0);
     }
-    KernelLane lanes[2] = { lane(0, 0), lane(1, 0) };
-    const DitherSource source = ditherDraw.Draw(randomEngine, lanes, dithered, frames, shaped);
-    RunRequantiseKernel(lanes, block(0, frames, source), hardwareRounding);
-    sumSquares[0] = lanes[0].sumSquares;
-    sumSquares[1] = lanes[1].sumSquares;
+    const std::span<KernelLane> run(lanes, std::size_t(channelCount));
+    const DitherSource source = ditherDraw.Draw(randomEngine, run, dithered, frames, shaped);
+    RunRequantiseKernel(run, block(0, frames, source), hardwareRounding);
+    for (int c = 0; c < channelCount; ++c) sumSquares[c] = lanes[c].sumSquares;
   }
   else
   {
-    // One channel, or a block longer than the buffers: channel after channel, in runs.
+    // A block longer than the buffers: channel after channel, in runs.
     for (int c = 0; c < channelCount; ++c)
     {
       for (int begin = 0; begin < frames; begin += capacity)
@@ -189,7 +197,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   if (channelCount > 0)
   {
     const double meanFactor = 1.0 / channelCount;
-    for (std::size_t s = 0; s < sumFrames; ++s)
+    for (std::size_t s = 0; s < sumFrames && !oneRun; ++s)
     {
       signalSum[s] *= meanFactor;
       noiseSum[s] *= meanFactor;

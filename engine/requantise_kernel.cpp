@@ -279,6 +279,7 @@ template <class History, DitherSource Source, int Lanes, class Floor>
   const Floor floor;
   const double scale = block.scale;
   const double inverseScale = 1.0 / scale; // a power of two: the same result as dividing
+  const double meanFactor = 1.0 / Lanes;
   const int frames = block.frames > 0 ? block.frames : 0;
   History history(block, lanes, Lanes);
   DitherStream<Source, History::kShaped, Lanes> dither(lanes);
@@ -314,12 +315,17 @@ template <class History, DitherSource Source, int Lanes, class Floor>
     if (frame < block.sumFrames)
     {
       const Pair noise = y - w;
-      double signalSum = block.signalSum[frame] + w[0];
-      double noiseSum = block.noiseSum[frame] + noise[0];
+      double signalSum = (block.sumsAreMeans ? 0.0 : block.signalSum[frame]) + w[0];
+      double noiseSum = (block.sumsAreMeans ? 0.0 : block.noiseSum[frame]) + noise[0];
       if constexpr (Lanes == 2)
       {
         signalSum = signalSum + w[1];
         noiseSum = noiseSum + noise[1];
+      }
+      if (block.sumsAreMeans)
+      {
+        signalSum = signalSum * meanFactor;
+        noiseSum = noiseSum * meanFactor;
       }
       block.signalSum[frame] = signalSum;
       block.noiseSum[frame] = noiseSum;

@@ -49,6 +49,9 @@ struct KernelBlock
   double* noiseSum;  // += output - clipped input
   int sumFrames;
   int firstFrame; // frame index of this run within the host block, for the sums
+  // The run takes every channel of the block: it writes each frame's sums as the mean over
+  // its lanes, (0.0 + lane 0 + lane 1) / lanes, instead of adding to what they hold.
+  bool sumsAreMeans;
   DitherSource source;
 };
 

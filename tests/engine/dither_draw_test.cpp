@@ -87,9 +87,15 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
   const std::span<const double> taps(coefficients.data(), std::size_t(c.taps));
 
   int offset = 0;
+  bool sumsAreMeans = false;
   for (const int frames : { 200, 1, 77, 256, 0, 130 })
   {
-    SCOPED_TRACE(testing::Message() << "run of " << frames << " at frame " << offset);
+    // Runs that add to the sums, which hold something already, alternate with runs that write
+    // means over what was there.
+    sumsAreMeans = !sumsAreMeans;
+    const double held = sumsAreMeans ? 7.0 : 0.125;
+    SCOPED_TRACE(testing::Message() << "run of " << frames << " at frame " << offset
+                                    << (sumsAreMeans ? ", means" : ", sums"));
     std::vector<std::vector<double>> in;
     std::vector<std::vector<bool>> switchReads;
     std::vector<KernelLane> lanes;
@@ -110,21 +116,20 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
       lanes.push_back(
           { in.back().data(), out[std::size_t(lane)].data(), nullptr, nullptr, &states[std::size_t(lane)], 0.0 });
     }
-    std::vector<double> signalSum(std::size_t(frames), 0.0);
-    std::vector<double> noiseSum(std::size_t(frames), 0.0);
+    std::vector<double> signalSum(std::size_t(frames), held);
+    std::vector<double> noiseSum(std::size_t(frames), held);
     {
       ScopedFlushDenormals flush;
       const DitherSource source = draw.Draw(engine, lanes, dithered, frames, c.taps > 0);
-      const KernelBlock block {
-        frames, coefficients.data(), c.taps, scale, signalSum.data(), noiseSum.data(), frames, 0, source
-      };
+      const KernelBlock block { frames, coefficients.data(), c.taps, scale, signalSum.data(), noiseSum.data(), frames,
+                                0,      sumsAreMeans,        source };
       RunRequantiseKernel(lanes, block, c.hardwareRounding);
     }
     std::vector<std::vector<double>> expected(std::size_t(c.lanes));
     (void)reference.Render(in, expected, taps, scale, switchReads, std::vector<bool>(std::size_t(c.lanes), false));
 
-    std::vector<double> expectedSignal(std::size_t(frames), 0.0);
-    std::vector<double> expectedNoise(std::size_t(frames), 0.0);
+    std::vector<double> expectedSignal(std::size_t(frames), sumsAreMeans ? 0.0 : held);
+    std::vector<double> expectedNoise(std::size_t(frames), sumsAreMeans ? 0.0 : held);
     for (int lane = 0; lane < c.lanes; ++lane)
     {
       double squares = 0.0;
@@ -153,6 +158,11 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
     }
     for (std::size_t s = 0; s < std::size_t(frames); ++s)
     {
+      if (sumsAreMeans)
+      {
+        expectedSignal[s] = expectedSignal[s] * (1.0 / c.lanes);
+        expectedNoise[s] = expectedNoise[s] * (1.0 / c.lanes);
+      }
       ASSERT_TRUE(SameBits(signalSum[s], expectedSignal[s])) << "signal sum at frame " << s;
       ASSERT_TRUE(SameBits(noiseSum[s], expectedNoise[s])) << "noise sum at frame " << s;
     }

@@ -99,7 +99,8 @@ TEST(RealtimeSafety, DitherDrawnWhereTheSwitchChangedNeverAllocates)
       const std::span<KernelLane> run(lanes, laneCount);
       const DitherSource source = draw.Draw(random, run, dithered, 512, taps > 0);
       EXPECT_EQ(source, DitherSource::kValues);
-      RunRequantiseKernel(run, { 512, coefficients, taps, 32768.0, sums.data(), sums.data() + 512, 512, 0, source },
+      RunRequantiseKernel(run,
+                          { 512, coefficients, taps, 32768.0, sums.data(), sums.data() + 512, 512, 0, false, source },
                           HasHardwareRounding());
     }
   EXPECT_EQ(scope.Count(), 0u);

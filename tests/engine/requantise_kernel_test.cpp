@@ -37,8 +37,8 @@ std::vector<std::vector<double>> RunLanes(std::vector<LaneData> lanes, const std
     kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.dither.data(), nullptr, &lane.state, 0.0 });
   }
   const KernelBlock block {
-    frames, coefficients.data(),  int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames,
-    0,      DitherSource::kValues
+    frames, coefficients.data(),  int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames, 0,
+    false,  DitherSource::kValues
   };
   RunRequantiseKernel(kernelLanes, block, hardwareRounding);
   std::vector<std::vector<double>> outputs;
