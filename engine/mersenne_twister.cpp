@@ -17,6 +17,25 @@ inline uint32_t Mix(uint32_t upper, uint32_t lower, uint32_t shifted) noexcept
   return shifted ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
 }
 
+using State = std::array<uint32_t, MersenneTwister::kStateWords>;
+
+[[gnu::always_inline]] inline void TwistWords(State& state) noexcept
+{
+  // Three runs without wrap-around, so that each loop is a plain pass over the array.
+  std::size_t i = 0;
+  for (; i < state.size() - kShift; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift]);
+  for (; i < state.size() - 1; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift - state.size()]);
+  state[state.size() - 1] = Mix(state[state.size() - 1], state[0], state[kShift - 1]);
+}
+
+#if defined(__x86_64__)
+// Eight words at a time where the processor has AVX2: the same integer operations.
+[[gnu::target("avx2")]] void TwistWide(State& state) noexcept
+{
+  TwistWords(state);
+}
+#endif
+
 } // namespace
 
 void MersenneTwister::Seed(uint32_t seed) noexcept
@@ -29,11 +48,13 @@ void MersenneTwister::Seed(uint32_t seed) noexcept
 
 void MersenneTwister::Twist() noexcept
 {
-  // Three runs without wrap-around, so that each loop is a plain pass over the array.
-  std::size_t i = 0;
-  for (; i < kStateWords - kShift; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift]);
-  for (; i < kStateWords - 1; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift - kStateWords]);
-  state[kStateWords - 1] = Mix(state[kStateWords - 1], state[0], state[kShift - 1]);
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2"))
+    TwistWide(state);
+  else
+#endif
+    TwistWords(state);
   index = 0;
 }
 
