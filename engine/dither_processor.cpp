@@ -85,8 +85,9 @@ int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
   int on = 0;
   for (int i = 0; i < frames; ++i)
   {
-    reads[i] = ditherOn.load(std::memory_order_relaxed) ? 1 : 0;
-    on += reads[i];
+    const uint8_t read = ditherOn.load(std::memory_order_relaxed);
+    reads[i] = read;
+    on += read;
   }
   return on;
 }
@@ -154,7 +155,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
     for (int c = 0; c < channelCount; ++c)
     {
       dithered[c] = ReadDitherSwitch(ditherDraw.Reads(c), frames);
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
+      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
       lanes[c] = lane(c, 0);
     }
     const std::span<KernelLane> run(lanes, std::size_t(channelCount));
@@ -177,7 +178,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
         RunRequantiseKernel(lanes, block(begin, end, source), hardwareRounding);
         sumSquares[c] = lanes[0].sumSquares;
       }
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
+      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
     }
   }
 
@@ -211,7 +212,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
     }
   }
 
-  if (frames > 0 && ditherOn.load(std::memory_order_relaxed) && peakInput[0] != nullptr)
+  if (frames > 0 && ditherOn.load(std::memory_order_relaxed) != 0 && peakInput[0] != nullptr)
   {
     adjustLevel = maxLevel;
     peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);

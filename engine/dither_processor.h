@@ -59,7 +59,7 @@ public:
   // Any thread
 
   // The "Dither" switch, read afresh by every frame.
-  void SetDitherOn(bool on) noexcept { ditherOn.exchange(on, std::memory_order_acq_rel); }
+  void SetDitherOn(bool on) noexcept { ditherOn.exchange(on ? 1 : 0, std::memory_order_acq_rel); }
   // Between blocks (a host resets on the audio thread): clears the channel states of an
   // activation. Designs nothing; never allocates, locks or waits.
   void ResetProcessing() noexcept;
@@ -90,7 +90,7 @@ private:
   const IParam& powerParam;
   const IParam& targetBitsParam;
 
-  std::atomic<bool> ditherOn { false };
+  std::atomic<uint8_t> ditherOn { 0 }; // 1 or 0, the byte a frame's switch read stores as it is
   MersenneTwister randomEngine;
 
   std::vector<ChannelDitherState> channelStates;
