@@ -3,17 +3,28 @@
 // PaintRegions at zoom 1 and 2. Beside it, the same frame repainted without advancing the
 // analysis (as an expose repaints it), and the two 4096-point transforms a frame runs, so that
 // the frame's time splits into transform, rest of the analysis and drawing.
+// Then the plug-in's own editor, laid out as in a host: one display tick while a programme
+// plays (the idle hand-over of the analysis and the tick's painting; the audio between two ticks
+// is processed outside the measurement), and one tick after the programme stopped and the
+// curves settled. For repeatable instruction counts, run a case under callgrind with
+// --toggle-collect='*OmbrixDisplayTick*': it counts the 400 measured ticks alone.
+#include "binding/clap_abi.h"
+#include "binding/clap_plugin_base.h"
+#include "binding/draw_editor_delegate.h"
 #include "binding/editor_delegate.h"
+#include "binding/host_base.h"
 #include "editor/fft.h"
 #include "editor/grid_control.h"
 #include "editor/meter_control.h"
 #include "editor/ombrix_graph.h"
 #include "graphics/bounds_list.h"
 #include "graphics/platform/draw_context_headless.h"
+#include "tests/support/preference_folder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +32,8 @@
 #include <numbers>
 #include <random>
 #include <vector>
+
+extern "C" const clap_plugin_entry clap_entry;
 
 namespace
 {
@@ -190,6 +203,201 @@ void TwoGraphTransforms(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(TwoGraphTransforms)->Unit(benchmark::kMicrosecond);
+
+// Ombrix itself through its entry, activated at 48 kHz, dither on at 16 bits and power 9, its
+// editor open on the headless platform at a zoom. Between two display ticks, 15 ms of a stereo
+// chord over quiet noise run through it as 720-frame blocks, and the 20 ms timer's hand-over
+// comes when due.
+class PlayingEditor
+{
+public:
+  static constexpr double kRate = 48000.0;
+  static constexpr std::uint32_t kTickFrames = 720; // 15 ms
+
+  explicit PlayingEditor(float zoom)
+  {
+    host.clap_version = { 1, 2, 10 };
+    host.name = "bench";
+    host.vendor = "";
+    host.url = "";
+    host.version = "1.0.0";
+    host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
+    host.request_restart = [](const clap_host*) {};
+    host.request_process = [](const clap_host*) {};
+    host.request_callback = [](const clap_host*) {};
+    entryReady = clap_entry.init("/bench/Ombrix.clap");
+    const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
+    plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
+    if (!plugin || !plugin->init(plugin)) return;
+    binding = dynamic_cast<kit::IDrawEditorDelegate*>(static_cast<kit::ClapPluginBase*>(plugin->plugin_data));
+    hostSide = dynamic_cast<kit::IHostBase*>(binding);
+    if (!binding || !hostSide) return;
+    binding->GetParam(0)->Set(1.0); // dither on
+    binding->GetParam(2)->Set(16.0);
+    if (!plugin->activate(plugin, kRate, 1, kTickFrames) || !plugin->start_processing(plugin)) return;
+    if (!binding->OpenEditorWindow(nullptr)) return;
+    editor = dynamic_cast<IDrawContextHeadless*>(binding->EditorGraphics());
+    if (!editor) return;
+    editor->ApplySize(editor->Width(), editor->Height(), zoom, false);
+    editor->FinishResizeGesture();
+    for (auto& channel : inputs) channel.resize(kTickFrames);
+    for (auto& channel : outputs) channel.resize(kTickFrames);
+    (void)editor->Tick();
+  }
+  ~PlayingEditor()
+  {
+    if (plugin)
+    {
+      if (binding) binding->CloseEditorWindow();
+      plugin->destroy(plugin);
+    }
+    if (entryReady) clap_entry.deinit();
+  }
+  PlayingEditor(const PlayingEditor&) = delete;
+  PlayingEditor& operator=(const PlayingEditor&) = delete;
+
+  [[nodiscard]] bool Ready() const noexcept { return editor != nullptr; }
+
+  // 15 ms of the programme, or of nothing at all once it stopped: a stopped transport processes
+  // no audio.
+  void PlayBetweenTicks()
+  {
+    if (playing)
+    {
+      FillProgramme();
+      double* in[2] = { inputs[0].data(), inputs[1].data() };
+      double* out[2] = { outputs[0].data(), outputs[1].data() };
+      clap_audio_buffer input { nullptr, in, 2, 0, 0 };
+      clap_audio_buffer output { nullptr, out, 2, 0, 0 };
+      clap_process process {};
+      process.steady_time = -1;
+      process.frames_count = kTickFrames;
+      process.audio_inputs = &input;
+      process.audio_outputs = &output;
+      process.audio_inputs_count = 1;
+      process.audio_outputs_count = 1;
+      (void)plugin->process(plugin, &process);
+    }
+    elapsedMs += 15;
+  }
+  void Stop() noexcept { playing = false; }
+
+  // The main thread's share of one display tick: the timer's hand-over when it is due, then the
+  // tick. True when the tick painted.
+  bool DisplayTick()
+  {
+    while (timerMs <= elapsedMs)
+    {
+      hostSide->OnHostTimer();
+      timerMs += 20;
+    }
+    return editor->Tick();
+  }
+  // The same, for the measured ticks alone: callgrind counts this function.
+  [[gnu::noinline]] bool OmbrixDisplayTick() { return DisplayTick(); }
+
+private:
+  // A major chord with a little noise in both channels, the right a little behind the left.
+  void FillProgramme()
+  {
+    std::uniform_real_distribution<double> hiss(-0.003, 0.003);
+    for (std::size_t i = 0; i < kTickFrames; ++i)
+    {
+      const double t = double(frame++) / kRate;
+      double left = 0.0;
+      double right = 0.0;
+      for (const double hz : { 220.0, 277.18, 329.63 })
+      {
+        left += 0.2 * std::sin(2.0 * std::numbers::pi * hz * t);
+        right += 0.2 * std::sin(2.0 * std::numbers::pi * hz * t - 0.5);
+      }
+      inputs[0][i] = left + hiss(random);
+      inputs[1][i] = right + hiss(random);
+    }
+  }
+
+  kit::test::PreferenceFolder preferences; // the zoom the editor keeps stays out of the user's
+  clap_host host {};
+  bool entryReady = false;
+  const clap_plugin* plugin = nullptr;
+  kit::IDrawEditorDelegate* binding = nullptr;
+  kit::IHostBase* hostSide = nullptr;
+  IDrawContextHeadless* editor = nullptr;
+  std::array<std::vector<double>, 2> inputs;
+  std::array<std::vector<double>, 2> outputs;
+  std::mt19937 random { 5 };
+  std::int64_t frame = 0;
+  std::int64_t elapsedMs = 0;
+  std::int64_t timerMs = 0;
+  bool playing = true;
+};
+
+constexpr int kMeasuredTicks = 400; // six seconds of display ticks
+
+// One display tick of the editor while the programme plays, at the zoom of the case: the median
+// tick's time, and the share of ticks that painted.
+void OmbrixEditorTickPlaying(benchmark::State& state)
+{
+  PlayingEditor session(float(state.range(0)));
+  if (!session.Ready()) state.SkipWithError("the plug-in's editor did not open");
+  // The graphs fill and the curves rise before the count starts.
+  for (int tick = 0; tick < 60 && session.Ready(); ++tick)
+  {
+    session.PlayBetweenTicks();
+    (void)session.DisplayTick();
+  }
+  int painted = 0;
+  for (auto _ : state)
+  {
+    session.PlayBetweenTicks();
+    const auto start = std::chrono::steady_clock::now();
+    painted += session.OmbrixDisplayTick() ? 1 : 0;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["painted_pct"] = 100.0 * double(painted) / double(state.iterations());
+}
+BENCHMARK(OmbrixEditorTickPlaying)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(kMeasuredTicks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// One display tick a few seconds after the programme stopped (no more audio, no more packets).
+void OmbrixEditorTickStopped(benchmark::State& state)
+{
+  PlayingEditor session(float(state.range(0)));
+  if (!session.Ready()) state.SkipWithError("the plug-in's editor did not open");
+  for (int tick = 0; tick < 60 && session.Ready(); ++tick)
+  {
+    session.PlayBetweenTicks();
+    (void)session.DisplayTick();
+  }
+  session.Stop();
+  // The curves settle: the counter tells after how many ticks the last paint came.
+  int lastPaint = -1;
+  for (int tick = 0; tick < 300 && session.Ready(); ++tick)
+  {
+    session.PlayBetweenTicks();
+    if (session.DisplayTick()) lastPaint = tick;
+  }
+  state.counters["settled_after_ticks"] = lastPaint + 1;
+  int painted = 0;
+  for (auto _ : state)
+  {
+    session.PlayBetweenTicks();
+    const auto start = std::chrono::steady_clock::now();
+    painted += session.OmbrixDisplayTick() ? 1 : 0;
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["painted_pct"] = 100.0 * double(painted) / double(state.iterations());
+}
+BENCHMARK(OmbrixEditorTickStopped)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(kMeasuredTicks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

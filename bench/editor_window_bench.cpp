@@ -4,7 +4,8 @@
 //   tint), median of several openings on one server, at display scale 1 and 2;
 // - the processor time, over ten seconds with the editor open, of the host's main thread and of
 //   the X server, in percent of one core: graphs shown while an audio thread plays a chord in
-//   real time, and graphs switched off with nothing playing.
+//   real time, graphs shown after the host's transport stopped (the chord played a few seconds,
+//   then no more blocks came), and graphs switched off with nothing playing.
 // Each case reports the one-minute load average it ran under, since others may share the machine.
 #include "binding/clap_abi.h"
 #include "tests/support/preference_folder.h"
@@ -54,7 +55,8 @@ constexpr int kBareScreenX = 95; // logical units: a spot of panel between the g
 constexpr int kBareScreenY = 150;
 constexpr int kOpenings = 9;
 constexpr auto kMeasured = std::chrono::seconds(10);
-constexpr auto kSettle = std::chrono::seconds(1); // first frames, graphs filling, before the count starts
+constexpr auto kSettle = std::chrono::seconds(1);        // first frames, graphs filling, before the count starts
+constexpr auto kStoppedSettle = std::chrono::seconds(5); // after the transport stopped
 constexpr double kSampleRate = 48000.0;
 constexpr std::uint32_t kBlockFrames = 512;
 constexpr std::uint32_t kChannels = 2;
@@ -419,6 +421,30 @@ void EditorCpuGraphsPlaying(benchmark::State& state)
   }
 }
 
+// Graphs shown; the chord plays for a few seconds and stops, as a host's transport does: no more
+// blocks, no more analysis packets. Measured once the curves have settled.
+void EditorCpuTransportStopped(benchmark::State& state)
+{
+  std::string error;
+  WindowSession session(error);
+  if (!ReadyAtCaseScale(state, session, error)) return;
+  if (session.Value(kShowGraphParam) != 1.0 || !session.Instance().Activate(kSampleRate, 1, kBlockFrames) ||
+      !session.Open() || !session.RunUntilPanelShows())
+  {
+    state.SkipWithError("the editor did not open with its graphs shown");
+    return;
+  }
+  {
+    ChordPlayer player(session.Instance());
+    session.RunFor(std::chrono::seconds(3));
+    if (player.Failed()) state.SkipWithError("processing failed");
+  }
+  // The curves settle, to the last bit of every column's top, within a few seconds.
+  session.RunFor(kStoppedSettle);
+  state.counters["load1"] = LoadAverage();
+  for (auto _ : state) MeasureProcessorTime(state, session, nullptr);
+}
+
 // Graphs switched off through a params flush, nothing playing, nothing changing.
 void EditorCpuGraphsOff(benchmark::State& state)
 {
@@ -444,6 +470,7 @@ void EditorCpuGraphsOff(benchmark::State& state)
 
 BENCHMARK(EditorFirstFrame)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorCpuGraphsPlaying)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditorCpuTransportStopped)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorCpuGraphsOff)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

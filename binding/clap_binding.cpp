@@ -34,6 +34,8 @@ IClapBinding::IClapBinding(const PluginConfig& config, const PluginCreateInfo& i
     : IHostBase(config, kApiClap)
     , IProcessor(config)
     , ClapPluginBase(info.descriptor, info.host)
+    , zoomOneWidth(config.editorWidth)
+    , zoomOneHeight(config.editorHeight)
     , midiOutList(kOutputListStep)
     , sysExOutList(kOutputListStep)
     , pointers32(std::size_t(std::max(ChannelRecordCount(kInput), ChannelRecordCount(kOutput))))

@@ -115,6 +115,7 @@ public:
   [[nodiscard]] bool GuiHide() override;
   [[nodiscard]] bool GuiGetSize(std::uint32_t* width, std::uint32_t* height) override;
   [[nodiscard]] bool GuiCanResize() override;
+  // The editor zooms itself, both ways at once: its aspect ratio is that of its size at zoom 1.
   [[nodiscard]] bool GuiGetResizeHints(clap_gui_resize_hints* hints) override;
   [[nodiscard]] bool GuiAdjustSize(std::uint32_t* width, std::uint32_t* height) override;
   [[nodiscard]] bool GuiSetSize(std::uint32_t width, std::uint32_t height) override;
@@ -213,6 +214,8 @@ private:
   int watchedFd = -1;
   std::shared_ptr<const std::function<void()>> onWatchedReadable;
 
+  const int zoomOneWidth; // the editor's size at zoom 1, logical units
+  const int zoomOneHeight;
   clap_xwnd parentWindow = 0;    // from the last successful set_parent
   bool editorOpen = false;       // the editor's window exists in the parent
   bool editorWindowLost = false; // the open editor's window can never show again

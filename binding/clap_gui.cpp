@@ -75,9 +75,15 @@ bool IClapBinding::GuiCanResize()
   return HasEditor() && HostMayResize();
 }
 
-bool IClapBinding::GuiGetResizeHints(clap_gui_resize_hints*)
+bool IClapBinding::GuiGetResizeHints(clap_gui_resize_hints* hints)
 {
-  return false;
+  if (!HasEditor() || !hints || zoomOneWidth <= 0 || zoomOneHeight <= 0) return false;
+  hints->can_resize_horizontally = true;
+  hints->can_resize_vertically = true;
+  hints->preserve_aspect_ratio = true;
+  hints->aspect_ratio_width = std::uint32_t(zoomOneWidth);
+  hints->aspect_ratio_height = std::uint32_t(zoomOneHeight);
+  return true;
 }
 
 bool IClapBinding::GuiAdjustSize(std::uint32_t* width, std::uint32_t* height)

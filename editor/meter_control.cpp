@@ -16,7 +16,7 @@ MeterControl::MeterControl(const IBounds& meterBounds, int paramIndex, IActionFn
 
 void MeterControl::ReceivePacket(int messageTag, int byteCount, const void* bytes)
 {
-  if (messageTag != 0) return;
+  if (messageTag != 0 || idle) return;
   float received = 0.0f;
   // The packet's bytes need not be aligned for a float.
   if (bytes != nullptr && byteCount >= kPacketBytes)
@@ -52,6 +52,12 @@ void MeterControl::SetLevel(double newLevel)
 {
   level = newLevel;
   MarkDirty(false, -1);
+}
+
+void MeterControl::SetIdle(bool meterIdle)
+{
+  idle = meterIdle;
+  if (idle && level != 0.0) SetLevel(0.0);
 }
 
 } // namespace kit::ui

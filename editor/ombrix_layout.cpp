@@ -14,6 +14,7 @@
 #include "graphics/draw_context.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace kit::ui
@@ -23,6 +24,11 @@ namespace
 {
 
 constexpr std::string_view kProductName = "Ombrix";
+
+// The noise graph's gain at 16 bits: flat TPDF dither and its rounding (a quarter of a step
+// squared in power, in each channel) on silence puts the median column at a quarter of the
+// screen's height, and the steepest shaping (power 12) peaks near half of it.
+constexpr double kNoiseGainAt16Bits = 143360.0;
 
 ITextStyle MakeStyle(float size, const IRgba& colour, EAlign align)
 {
@@ -71,7 +77,7 @@ void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText)
   panel->SetHitArea(IBounds(180.0f, 445.0f, 215.0f, 475.0f));
   graphics.AddControl(std::move(panel));
 
-  graphics.AddControl(std::make_unique<OmbrixGraph>(screen, 8192.0f, false), kNoiseGraphTag);
+  graphics.AddControl(std::make_unique<OmbrixGraph>(screen, NoiseGraphGain(16.0), false), kNoiseGraphTag);
   graphics.AddControl(std::make_unique<OmbrixGraph>(screen, 3.0f, true), kSignalGraphTag);
 
   auto grid = std::make_unique<GridControl>(screen);
@@ -107,6 +113,36 @@ void ShowOmbrixAnalysis(IDrawContext& graphics, bool show)
 {
   for (const int tag : { kSignalGraphTag, kNoiseGraphTag, kMeterTag })
     if (IControl* control = graphics.ControlWithTag(tag)) control->SetHidden(!show);
+}
+
+void SetOmbrixSampleRate(IDrawContext& graphics, double sampleRate)
+{
+  for (const int tag : { kSignalGraphTag, kNoiseGraphTag })
+    if (auto* graph = dynamic_cast<OmbrixGraph*>(graphics.ControlWithTag(tag))) graph->SetSampleRate(sampleRate);
+  graphics.ForEachControl(
+      [sampleRate](IControl& control)
+      {
+        if (auto* grid = dynamic_cast<GridControl*>(&control)) grid->SetSampleRate(sampleRate);
+      });
+}
+
+float NoiseGraphGain(double targetBits) noexcept
+{
+  // The noise's magnitude is proportional to the step, 2^(1 − bits), and a column's height to
+  // the square root of its magnitude: a gain growing as 2^(bits / 2) keeps the height.
+  const double bits = std::isfinite(targetBits) ? std::clamp(targetBits, 6.0, 32.0) : 16.0;
+  return float(kNoiseGainAt16Bits * std::exp2((bits - 16.0) / 2.0));
+}
+
+void FollowOmbrixTargetBits(IDrawContext& graphics, double targetBits)
+{
+  if (auto* graph = dynamic_cast<OmbrixGraph*>(graphics.ControlWithTag(kNoiseGraphTag)))
+    graph->SetGain(NoiseGraphGain(targetBits));
+}
+
+void ShowOmbrixDither(IDrawContext& graphics, bool ditherOn)
+{
+  if (auto* meter = dynamic_cast<MeterControl*>(graphics.ControlWithTag(kMeterTag))) meter->SetIdle(!ditherOn);
 }
 
 void SaveOmbrixZoom(const IDrawContext& graphics)

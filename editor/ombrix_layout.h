@@ -27,6 +27,20 @@ void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText);
 // The graphs and the meter appear and disappear together; nothing when they are not there.
 void ShowOmbrixAnalysis(IDrawContext& graphics, bool show);
 
+// The rate the plug-in runs at: the graphs' bins and the grid's marks follow it.
+void SetOmbrixSampleRate(IDrawContext& graphics, double sampleRate);
+
+// The noise graph's gain for a target word length (see NoiseGraphGain).
+void FollowOmbrixTargetBits(IDrawContext& graphics, double targetBits);
+
+// With dither off the meter stands empty; with it on it follows the programme.
+void ShowOmbrixDither(IDrawContext& graphics, bool ditherOn);
+
+// The noise graph's vertical gain at a target word length: the same noise measured in steps of
+// the target grid draws at the same height at every length, flat TPDF dither at about a quarter
+// of the screen's height.
+[[nodiscard]] float NoiseGraphGain(double targetBits) noexcept;
+
 // Writes the editor's zoom to the user's preference file, silently.
 void SaveOmbrixZoom(const IDrawContext& graphics);
 

@@ -40,54 +40,37 @@ DisplayedBins DisplayedBinRange(int fftSize, double sampleRate) noexcept
   return { first, end };
 }
 
-void FillAxisTable(std::span<float> table, int fftSize) noexcept
-{
-  const double n = double(fftSize);
-  const double logN = std::log(n);
-  for (std::size_t j = 0; j < table.size(); ++j) table[j] = float(std::exp((1.0 - double(j) / n) * logN) / n);
-}
-
-void MapSpectrumToColumns(std::span<const float> values, std::span<const float> axis, int width,
-                          std::vector<float>& positions, std::vector<float>& columns)
+void MapSpectrumToColumns(std::span<const float> values, std::span<const float> positions, int width,
+                          std::vector<float>& columns)
 {
   const std::size_t count = values.size();
-  if (count < 1 || axis.size() != count || width <= 0) return;
-  positions.resize(count);
+  if (count < 1 || positions.size() != count || width <= 0) return;
   columns.resize(std::size_t(width));
   std::fill(columns.begin(), columns.end(), 0.0f);
 
-  const double start = double(axis.front());
-  double span = double(axis.back()) - start;
-  if (span == 0.0) span = 1.0;
-  // The ratio first, so that the last bin lands on exactly width.
-  for (std::size_t i = 0; i < count; ++i) positions[i] = float((double(axis[i]) - start) / span * double(width));
-
-  std::size_t sparseEnd = 1;
-  while (sparseEnd < count && std::trunc(positions[sparseEnd]) != std::trunc(positions[sparseEnd - 1])) ++sparseEnd;
-
+  // Each value belongs to the column whose line is nearest: column k is drawn at k, so it takes
+  // the positions from k − 0.5 up to k + 0.5, and a tone lies where the axis puts its frequency.
   const auto columnOf = [width](float position) -> int
   {
-    const float whole = std::trunc(position);
-    return whole >= 0.0f && whole < float(width) ? int(whole) : -1;
+    const float nearest = std::floor(position + 0.5f);
+    return nearest >= 0.0f && nearest < float(width) ? int(nearest) : -1;
   };
-  if (sparseEnd > 1)
+  std::size_t sparseEnd = 1;
+  while (sparseEnd < count && columnOf(positions[sparseEnd]) != columnOf(positions[sparseEnd - 1])) ++sparseEnd;
+  if (sparseEnd == 1) sparseEnd = 0; // a single value is no sparse run
+
+  for (std::size_t i = 0; i < sparseEnd; ++i)
   {
-    for (std::size_t i = 0; i < sparseEnd; ++i)
+    // Shared between the columns either side of its position, in proportion to how near it lies.
+    const float lower = std::floor(positions[i]);
+    const float fraction = positions[i] - lower;
+    const auto share = [&](float column, float weight)
     {
-      const int k = columnOf(positions[i]);
-      if (k < 0) continue;
-      const auto at = std::size_t(k);
-      const float fraction = positions[i] - float(k);
-      if (fraction > 0.0f && k + 1 < width)
-      {
-        columns[at] = std::max(columns[at], (1.0f - fraction) * values[i]);
-        columns[at + 1] = std::max(columns[at + 1], fraction * values[i]);
-      }
-      else
-      {
-        columns[at] = std::max(columns[at], values[i]);
-      }
-    }
+      if (column >= 0.0f && column < float(width) && weight > 0.0f)
+        columns[std::size_t(column)] = std::max(columns[std::size_t(column)], weight * values[i]);
+    };
+    share(lower, 1.0f - fraction);
+    share(lower + 1.0f, fraction);
   }
   for (std::size_t i = sparseEnd; i < count; ++i)
   {

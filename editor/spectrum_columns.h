@@ -1,6 +1,6 @@
-// The spectrum graph's frequency axis: which bins it shows, the warping table that spreads low
-// frequencies and compresses high ones, and the mapping of the shown bins onto one value per
-// screen column. Plain functions, used by the graph on the editor thread.
+// The spectrum graph's columns: which bins of the transform it shows, and how their values are
+// gathered into one value per screen column. Plain functions, used by the graph on the editor
+// thread.
 #pragma once
 
 #include <span>
@@ -19,18 +19,14 @@ struct DisplayedBins
 // Always at least one bin inside 0 … fftSize / 2 − 1, whatever the sample rate.
 [[nodiscard]] DisplayedBins DisplayedBinRange(int fftSize, double sampleRate) noexcept;
 
-// table[j] = fftSize^(−j / fftSize) for every j of the table, worked out in double: it falls
-// from 1 at j = 0 towards 1 / sqrt(fftSize) at j = fftSize / 2.
-void FillAxisTable(std::span<float> table, int fftSize) noexcept;
-
-// Maps values (the shown bins, lowest first) onto width columns by their axis entries (the
-// table's entries for the same bins): bin i sits at (axis[i] − axis[0]) / (axis[last] − axis[0])
-// × width, and each column takes the largest value that falls into it. While neighbouring bins
-// still land in different columns (the sparse low end), each of those bins is shared between
-// the two columns it straddles. The last bin sits exactly at width and is left out.
-// Without values, with axis and values of different lengths or with no columns, positions and
-// columns are left as they are. positions and columns grow only when they are too short.
-void MapSpectrumToColumns(std::span<const float> values, std::span<const float> axis, int width,
-                          std::vector<float>& positions, std::vector<float>& columns);
+// Gathers values (the shown bins, lowest first) into width columns: value i lies at positions[i]
+// (in columns, from the left edge), and each column takes the largest value whose position is
+// nearer to it than to any other column. While neighbouring values still land in different
+// columns (the sparse low end), each of those values is shared between the two columns either
+// side of its position, in proportion to its nearness. Values that belong to no column (past
+// half a column beyond either edge) are left out. Without values, with positions of another
+// length or with no columns, the columns are left as they are; otherwise they become width long.
+void MapSpectrumToColumns(std::span<const float> values, std::span<const float> positions, int width,
+                          std::vector<float>& columns);
 
 } // namespace kit::ui

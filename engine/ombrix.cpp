@@ -61,7 +61,12 @@ Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
   SetEditorGraphicsFactory(
       [this]
       { return MakePlatformDrawContext(*this, EditorWidth(), EditorHeight(), kOmbrixEditorFps, SavedOmbrixZoom()); });
-  SetEditorLayoutFunction([](IDrawContext& editor) { LayoutOmbrixEditor(editor, VersionText(Config().version)); });
+  SetEditorLayoutFunction(
+      [this](IDrawContext& editor)
+      {
+        LayoutOmbrixEditor(editor, VersionText(Config().version));
+        SetOmbrixSampleRate(editor, SampleRate());
+      });
 }
 
 void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
@@ -76,7 +81,11 @@ void Ombrix::RenderBlock(double** inputs, double** outputs, int frames) noexcept
 
 void Ombrix::OnActivate(bool becomingActive)
 {
-  if (becomingActive) processor.Activate(SampleRate(), MaxBlockSize());
+  Plugin::OnActivate(becomingActive);
+  if (!becomingActive) return;
+  processor.Activate(SampleRate(), MaxBlockSize());
+  // An editor open across a re-activation follows the new rate.
+  if (EditorGraphics()) SetOmbrixSampleRate(*EditorGraphics(), SampleRate());
 }
 
 void Ombrix::ResetProcessing()
@@ -94,6 +103,10 @@ void Ombrix::OnParamChangeEditor(int index, ChangeSource)
 {
   if (index == kParamShowGraph && EditorGraphics())
     ShowOmbrixAnalysis(*EditorGraphics(), GetParam(kParamShowGraph)->Value() >= 0.5);
+  if (index == kParamTargetBits && EditorGraphics())
+    FollowOmbrixTargetBits(*EditorGraphics(), GetParam(kParamTargetBits)->Value());
+  if (index == kParamDither && EditorGraphics())
+    ShowOmbrixDither(*EditorGraphics(), GetParam(kParamDither)->Value() >= 0.5);
 }
 
 void Ombrix::OnEditorClosed()

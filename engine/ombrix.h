@@ -23,7 +23,7 @@ public:
   // Audio thread.
   void RenderBlock(double** inputs, double** outputs, int frames) noexcept override;
   // Main thread, when the host activates the plug-in: sizes the engine and designs the
-  // shaping filter of every power for the activated sample rate.
+  // shaping filter of every power for the activated sample rate; an open editor takes the rate.
   void OnActivate(bool becomingActive) override;
   // Main thread at activation, audio thread when the host resets: clears the engine's state.
   void ResetProcessing() override;

@@ -125,6 +125,8 @@ float IDrawContext::TotalScale() const
   return drawScale * screenScale;
 }
 
+void IDrawContext::BlitPixels(const IPixelPicture&, int, int, const IBlending*) {}
+
 IControl* IDrawContext::AttachControl(std::unique_ptr<IControl> control, int tag, std::string_view group)
 {
   if (tag > -1) controlsByTag.emplace(tag, control.get());

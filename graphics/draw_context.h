@@ -13,6 +13,7 @@
 #include "graphics/draw_styles.h"
 #include "graphics/input_types.h"
 #include "graphics/menu.h"
+#include "graphics/pixel_picture.h"
 #include "graphics/resource_table.h"
 #include "graphics/text_style.h"
 #include "graphics/transform.h"
@@ -223,6 +224,9 @@ public:
   virtual void DoDrawText(const ITextStyle& style, std::string_view text, const IBounds& bounds,
                           const IBlending* blend) = 0;
   [[nodiscard]] virtual float TotalScale() const;
+  // Rows firstRow … endRow − 1 of a picture a control composed itself (graphics/pixel_picture.h).
+  // Default: nothing.
+  virtual void BlitPixels(const IPixelPicture& picture, int firstRow, int endRow, const IBlending* blend = nullptr);
 
   // Control registry.
 

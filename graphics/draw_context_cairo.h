@@ -67,6 +67,8 @@ public:
   [[nodiscard]] float DoMeasureText(const ITextStyle& style, std::string_view text, IBounds& bounds) override;
   void DoDrawText(const ITextStyle& style, std::string_view text, const IBounds& bounds,
                   const IBlending* blend) override;
+  // The picture's pixels are wrapped for Cairo once and read in place from then on.
+  void BlitPixels(const IPixelPicture& picture, int firstRow, int endRow, const IBlending* blend = nullptr) override;
 
   // The frame buffer, for the platform to show or store.
 

@@ -162,6 +162,24 @@ bool ReadFile(std::string_view path, std::vector<std::uint8_t>& bytes)
   return !file.bad();
 }
 
+// A surface over a control's picture, made on its first blit and kept for the next ones.
+cairo_surface_t* PixelSurface(CairoState& state, const std::uint32_t* pixels, int width, int height)
+{
+  auto& known = state.pixelSurfaces;
+  const auto found = std::find_if(known.begin(), known.end(),
+                                  [&](const CairoState::PixelSurface& entry)
+                                  { return entry.pixels == pixels && entry.width == width && entry.height == height; });
+  if (found != known.end()) return found->surface.get();
+  // Cairo's ARGB32 is the same 32-bit word, and only read here.
+  CairoSurfacePtr surface(
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)),
+                                          CAIRO_FORMAT_ARGB32, width, height, 4 * width));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (known.size() == CairoState::kPixelSurfaces) known.erase(known.begin());
+  known.push_back({ pixels, width, height, std::move(surface) });
+  return known.back().surface.get();
+}
+
 } // namespace
 
 void IDrawContextCairo::BlitBitmap(const IBitmapRef& bitmap, const IBounds& bounds, int srcX, int srcY,
@@ -189,6 +207,34 @@ void IDrawContextCairo::BlitBitmap(const IBitmapRef& bitmap, const IBounds& boun
   SetBlendOperator(context, blend);
   const double alpha = blend == nullptr ? 1.0 : std::clamp(std::trunc(BlendOpacity(blend) * 255.0), 0.0, 255.0) / 255.0;
   cairo_paint_with_alpha(context, alpha);
+  cairo_restore(context);
+}
+
+void IDrawContextCairo::BlitPixels(const IPixelPicture& picture, int firstRow, int endRow, const IBlending* blend)
+{
+  cairo_t* context = state->context;
+  const int columns = picture.width;
+  const int rows = picture.height;
+  const float unit = picture.pixelsPerUnit;
+  firstRow = std::max(firstRow, 0);
+  endRow = std::min(endRow, rows);
+  if (context == nullptr || !state->drawMatrixUsable || columns <= 0 || endRow <= firstRow ||
+      picture.pixels.size() < std::size_t(columns) * std::size_t(rows) || !(unit > 0.0f) || !std::isfinite(unit) ||
+      !std::isfinite(picture.left) || !std::isfinite(picture.top))
+    return;
+  cairo_surface_t* surface = PixelSurface(*state, picture.pixels.data(), columns, rows);
+  if (surface == nullptr) return;
+  // The control wrote the pixels behind Cairo's back.
+  cairo_surface_mark_dirty(surface);
+  cairo_save(context);
+  cairo_translate(context, picture.left, picture.top);
+  cairo_scale(context, 1.0 / double(unit), 1.0 / double(unit));
+  cairo_set_source_surface(context, surface, 0.0, 0.0);
+  // The picture was composed for these pixels: no resampling.
+  cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
+  ClipRectangle(context, 0.0, firstRow, columns, endRow);
+  SetBlendOperator(context, blend);
+  cairo_paint_with_alpha(context, BlendOpacity(blend));
   cairo_restore(context);
 }
 

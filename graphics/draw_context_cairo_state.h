@@ -37,6 +37,17 @@ struct CairoState
   // A point of the path under construction was dropped (non-finite, or under an unusable
   // transform), so the path is not drawn.
   bool pathSpoiled = false;
+  // Surfaces over the pictures controls composed (BlitPixels), the latest last. A picture that
+  // moved or changed size gets a new one; the oldest goes when there are too many.
+  struct PixelSurface
+  {
+    const std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    CairoSurfacePtr surface;
+  };
+  static constexpr std::size_t kPixelSurfaces = 8;
+  std::vector<PixelSurface> pixelSurfaces;
 };
 
 class IDrawContextCairo::Bitmap : public APIBitmap

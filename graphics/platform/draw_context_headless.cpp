@@ -26,6 +26,13 @@ bool IDrawContextHeadless::Tick()
   return true;
 }
 
+void IDrawContextHeadless::TickWithoutPainting()
+{
+  IBoundsList regions;
+  (void)CollectDirtyRegions(regions);
+  MarkAllControlsClean();
+}
+
 bool IDrawContextHeadless::WritePng(const std::filesystem::path& path) const
 {
   const std::span<const std::uint8_t> bytes = FrameBufferBytes();

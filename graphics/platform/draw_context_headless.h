@@ -62,6 +62,10 @@ public:
   // What a window's display tick does: collect the dirty regions, mark the controls clean and
   // paint the regions. True when anything was painted.
   bool Tick();
+  // A display tick whose frame nobody looks at: the controls' animations step and everything is
+  // marked clean, but nothing is painted. The frame is stale from then on, until everything is
+  // marked dirty and a Tick repaints it.
+  void TickWithoutPainting();
 
   // Writes the frame buffer as PNG under a temporary name beside path, then renames it into
   // place; false (and no file left behind) when there is no frame or the file cannot be written.

@@ -95,6 +95,11 @@ private:
   [[nodiscard]] IPointerEvent PointerEventAt(int pixelX, int pixelY, unsigned int held);
   // The pointer back to where the cursor was hidden; its own motion is no drag.
   void WarpToHiddenPoint();
+  // A locked drag's pointer that came near the screen's edge is put back in the screen's middle,
+  // so that a mouse never meets the edge; motion is the latest, in device pixels.
+  void RecentreNearEdge(const XMotionEvent& motion);
+  // Warps the pointer to window pixel (x, y), remembering that the motion there is the warp's own.
+  void WarpTo(int x, int y);
   // The window is open and still there: X calls on it may be made.
   [[nodiscard]] bool CanCallX() const noexcept;
 
@@ -159,6 +164,14 @@ private:
   bool warpPending = false; // the motion to (warpX, warpY) is the warp's own
   int warpX = 0;
   int warpY = 0;
+  // A locked drag measures each motion from the device's own previous position. A mouse follows
+  // the warp that recentres it; an absolute device (a tablet, a touch screen, a virtual machine's
+  // or a remote desktop's pointer, XTest's absolute moves) goes on from where it was. The first
+  // motion after a recentring's own tells which, by which of the two places it is nearer to.
+  bool judgeRecentring = false;
+  float deviceX = 0.0f; // logical units: the last motion that was not a warp's own
+  float deviceY = 0.0f;
+  bool recentring = true; // false once the device showed that it ignores warps
   Cursor emptyCursor = 0;
   std::vector<Cursor> cursors; // by kind, made when first asked for
 

@@ -1,6 +1,6 @@
 // X input to the editor's entry points: presses, releases, wheel notches, drags and hover in
 // logical units, keys through the keyboard mapping (those the editor leaves go to the host's
-// window), and the cursor: its shapes, hiding it, holding it in place during a drag.
+// window), and the cursor: its shapes, hiding it, keeping it off the screen's edges during a drag.
 #include "graphics/platform/draw_context_x11.h"
 #include "graphics/platform/x11_cursors.h"
 #include "graphics/platform/x11_keys.h"
@@ -111,8 +111,8 @@ void IDrawContextX11::HandleButtonRelease(const XButtonEvent& event)
 
 void IDrawContextX11::HandleMotion(const XMotionEvent& event)
 {
-  // A burst of motion is one step: its movement summed in order, from where the pointer was
-  // before the warp and from the hidden point after the warp's own motion, which moves nothing.
+  // A burst of motion is one step: its movement summed in order, each motion from the one before,
+  // and the motion of a warp moving nothing.
   const float scale = TotalScale();
   float fromX = LastPointerX();
   float fromY = LastPointerY();
@@ -124,16 +124,29 @@ void IDrawContextX11::HandleMotion(const XMotionEvent& event)
     if (warpPending && motion.x == warpX && motion.y == warpY)
     {
       warpPending = false;
-      fromX = hiddenX;
-      fromY = hiddenY;
+      fromX = float(warpX) / scale;
+      fromY = float(warpY) / scale;
       return;
     }
     const float x = float(motion.x) / scale;
     const float y = float(motion.y) / scale;
+    if (judgeRecentring && !warpPending)
+    {
+      judgeRecentring = false;
+      if (std::hypot(x - deviceX, y - deviceY) < std::hypot(x - fromX, y - fromY))
+      {
+        // The device ignored the warp: its travel goes on from where it was, and it is left alone.
+        fromX = deviceX;
+        fromY = deviceY;
+        recentring = false;
+      }
+    }
     movedX += x - fromX;
     movedY += y - fromY;
     fromX = x;
     fromY = y;
+    deviceX = x;
+    deviceY = y;
     moved = true;
   };
   add(event);
@@ -159,8 +172,8 @@ void IDrawContextX11::HandleMotion(const XMotionEvent& event)
   }
   const std::array<IPointerEvent, 1> drag { IPointerEvent { fromX, fromY, movedX, movedY, mods } };
   if (movedX != 0.0f || movedY != 0.0f) OnPointerDrag(drag);
-  // A locked cursor stays where it was hidden, so a long drag never meets the screen's edge.
-  if (CursorLocked()) WarpToHiddenPoint();
+  // A locked cursor is kept off the screen's edges, so a long drag never meets one.
+  if (CursorLocked() && recentring && !warpPending && !judgeRecentring) RecentreNearEdge(latest);
 }
 
 void IDrawContextX11::HandleLeave(const XCrossingEvent& event)
@@ -240,6 +253,8 @@ void IDrawContextX11::HideCursor(bool hide, bool lock)
   const bool wasLocked = CursorLocked();
   IDrawContext::HideCursor(hide, lock);
   if (wasHidden == hide) return;
+  judgeRecentring = false;
+  recentring = true;
   if (hide)
   {
     hiddenX = LastPointerX();
@@ -280,11 +295,35 @@ void IDrawContextX11::WarpToHiddenPoint()
   const int pixelY = int(std::lround(hiddenY * scale));
   // Already there: no warp, and no motion of its own to wait for.
   if (int(std::lround(LastPointerX() * scale)) == pixelX && int(std::lround(LastPointerY() * scale)) == pixelY) return;
-  XWarpPointer(display, None, window, 0, 0, 0, 0, pixelX, pixelY);
-  XFlush(display);
+  WarpTo(pixelX, pixelY);
+}
+
+void IDrawContextX11::RecentreNearEdge(const XMotionEvent& motion)
+{
+  if (!CanCallX()) return;
+  const int screen = DefaultScreen(display);
+  const int screenWidth = DisplayWidth(display, screen);
+  const int screenHeight = DisplayHeight(display, screen);
+  // A quarter of the screen from every edge: far from the middle, so that the first motion after
+  // the warp tells plainly whether the device followed it.
+  const int margin = std::min(screenWidth, screenHeight) / 4;
+  if (motion.x_root >= margin && motion.x_root < screenWidth - margin && motion.y_root >= margin &&
+      motion.y_root < screenHeight - margin)
+    return;
+  judgeRecentring = true;
+  // The window's pixels from the screen's: its origin lies where the motion says.
+  WarpTo(screenWidth / 2 - (motion.x_root - motion.x), screenHeight / 2 - (motion.y_root - motion.y));
+}
+
+void IDrawContextX11::WarpTo(int x, int y)
+{
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  // Done before anything else is read: the server orders the warp's own motion before the
+  // device's next, however busy it is with other clients.
+  XSync(display, False);
   warpPending = true;
-  warpX = pixelX;
-  warpY = pixelY;
+  warpX = x;
+  warpY = y;
 }
 
 } // namespace kit::ui

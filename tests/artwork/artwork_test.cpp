@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -102,9 +104,14 @@ struct PictureCase
   const char* file;
   int scale;
 };
-constexpr PictureCase kBackgrounds[] = { { "bg.png", 1 }, { "bg@2x.png", 2 } };
-constexpr PictureCase kKnobLines[] = { { "knob_line.png", 1 }, { "knob_line@2x.png", 2 } };
-constexpr PictureCase kButtons[] = { { "display_button.png", 1 }, { "display_button@2x.png", 2 } };
+constexpr PictureCase kBackgrounds[] = { { "bg.png", 1 }, { "bg@2x.png", 2 }, { "bg@3x.png", 3 }, { "bg@4x.png", 4 } };
+constexpr PictureCase kKnobLines[] = {
+  { "knob_line.png", 1 }, { "knob_line@2x.png", 2 }, { "knob_line@3x.png", 3 }, { "knob_line@4x.png", 4 }
+};
+constexpr PictureCase kButtons[] = { { "display_button.png", 1 },
+                                     { "display_button@2x.png", 2 },
+                                     { "display_button@3x.png", 3 },
+                                     { "display_button@4x.png", 4 } };
 
 TEST_F(ArtworkTest, EveryPictureHasItsPointSizeTimesItsScale)
 {
@@ -114,9 +121,18 @@ TEST_F(ArtworkTest, EveryPictureHasItsPointSizeTimesItsScale)
     int width;
     int height;
   };
-  const Case cases[] = { { "bg.png", 500, 1050 },         { "bg@2x.png", 1000, 2100 },
-                         { "knob_line.png", 31, 31 },     { "knob_line@2x.png", 62, 62 },
-                         { "display_button.png", 8, 16 }, { "display_button@2x.png", 16, 32 } };
+  const Case cases[] = { { "bg.png", 500, 1050 },
+                         { "bg@2x.png", 1000, 2100 },
+                         { "bg@3x.png", 1500, 3150 },
+                         { "bg@4x.png", 2000, 4200 },
+                         { "knob_line.png", 31, 31 },
+                         { "knob_line@2x.png", 62, 62 },
+                         { "knob_line@3x.png", 93, 93 },
+                         { "knob_line@4x.png", 124, 124 },
+                         { "display_button.png", 8, 16 },
+                         { "display_button@2x.png", 16, 32 },
+                         { "display_button@3x.png", 24, 48 },
+                         { "display_button@4x.png", 32, 64 } };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.file);
@@ -125,7 +141,7 @@ TEST_F(ArtworkTest, EveryPictureHasItsPointSizeTimesItsScale)
     EXPECT_EQ(picture.Width(), c.width);
     EXPECT_EQ(picture.Height(), c.height);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6) << "no temporary file left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 12) << "no temporary file left";
 }
 
 TEST_F(ArtworkTest, BackgroundTintFollowsTheDitherLook)
@@ -192,7 +208,7 @@ TEST_F(ArtworkTest, DisplayButtonCoversWithCutCornersThenShowsNothing)
     const Picture picture(folder / button.file);
     ASSERT_TRUE(picture.Loaded());
     const int side = 8 * button.scale;
-    // One point square is cut from each corner: one pixel at 1x, two by two at 2x.
+    // One point square is cut from each corner: one pixel at 1x, two by two at 2x, and so on.
     const auto inCorner = [&](int x, int y)
     { return (x < button.scale || x >= side - button.scale) && (y < button.scale || y >= side - button.scale); };
     int wrong = 0;
@@ -253,13 +269,65 @@ TEST_F(ArtworkTest, KnobLineIsAnUprightPointerOnAClearGround)
   }
 }
 
+// How bright the scale around a knob is at an angle (degrees clockwise from upright): the most
+// light found on the ray between the tick ring's inner and outer radius, above the panel's own.
+int ScaleLightAt(const Picture& picture, int scale, double centreX, double centreY, double degrees)
+{
+  const double radians = degrees * std::numbers::pi / 180.0;
+  int brightest = 0;
+  for (double radius = 18.0; radius <= 19.0; radius += 0.25)
+  {
+    const Pixel pixel =
+        picture.AtPoint(centreX + std::sin(radians) * radius, centreY - std::cos(radians) * radius, scale, 0, 525);
+    brightest = std::max(brightest, pixel.red);
+  }
+  return brightest;
+}
+
+TEST_F(ArtworkTest, EachKnobsScaleHasATickWhereItsPointerRests)
+{
+  // The pointer turns value × 260 − 130 degrees for the parameter's normalised value: a tick for
+  // every setting of the power (0 … 12), and for every even depth of the bits (6 … 32); half-way
+  // between two ticks the panel shows through.
+  struct Knob
+  {
+    const char* name;
+    double x;
+    double y;
+    int minimum;
+    int maximum;
+    int step;
+  };
+  const Knob knobs[] = { { "power", 360.5, 429.5, 0, 12, 1 }, { "bits", 427.5, 429.5, 6, 32, 2 } };
+  for (const PictureCase& background : kBackgrounds)
+  {
+    const Picture picture(folder / background.file);
+    ASSERT_TRUE(picture.Loaded());
+    for (const Knob& knob : knobs)
+    {
+      const auto angleOf = [&](double value)
+      { return (value - knob.minimum) / (knob.maximum - knob.minimum) * 260.0 - 130.0; };
+      for (int value = knob.minimum; value <= knob.maximum; value += knob.step)
+      {
+        SCOPED_TRACE(std::string(background.file) + " " + knob.name + " " + std::to_string(value));
+        const int onTick = ScaleLightAt(picture, background.scale, knob.x, knob.y, angleOf(value));
+        EXPECT_GT(onTick, 85);
+        if (value == knob.maximum) continue;
+        const int between = ScaleLightAt(picture, background.scale, knob.x, knob.y, angleOf(value + knob.step / 2.0));
+        EXPECT_LT(between, 60);
+      }
+    }
+  }
+}
+
 TEST_F(ArtworkTest, ASecondRunWritesIdenticalBytes)
 {
   const fs::path again = FreshFolder("again");
   std::string error;
   ASSERT_TRUE(WriteArtwork(again, BuildFontPath(), error)) << error;
-  for (const char* file :
-       { "bg.png", "bg@2x.png", "knob_line.png", "knob_line@2x.png", "display_button.png", "display_button@2x.png" })
+  for (const char* file : { "bg.png", "bg@2x.png", "bg@3x.png", "bg@4x.png", "knob_line.png", "knob_line@2x.png",
+                            "knob_line@3x.png", "knob_line@4x.png", "display_button.png", "display_button@2x.png",
+                            "display_button@3x.png", "display_button@4x.png" })
   {
     SCOPED_TRACE(file);
     const std::string first = ReadBytes(folder / file);

@@ -1,5 +1,6 @@
 // Once the editor has painted its first frames, the packets that feed both spectrum graphs and
-// the meter, and the frame that repaints them over the grid, allocate nothing.
+// the meter, the display tick's analysis and the frame that repaints them over the grid
+// allocate nothing.
 #include "editor/grid_control.h"
 #include "editor/meter_control.h"
 #include "editor/ombrix_graph.h"
@@ -55,8 +56,14 @@ TEST(OmbrixGraphAllocation, AFrameAllocatesNothingOnceSized)
     feed();
     ASSERT_TRUE(editor->Tick());
   }
-  // A display tick: the packets arrive, then the graphs and the meter repaint (and with them
-  // the grid beneath the graphs).
+  // The region list, too, has its size after a frame.
+  IBoundsList regions;
+  feed();
+  ASSERT_TRUE(editor->CollectDirtyRegions(regions));
+  editor->MarkAllControlsClean();
+  editor->PaintRegions(regions);
+  // A display tick: the packets arrive, the graphs analyse them, then the graphs and the meter
+  // repaint (and with them the grid beneath the graphs).
   for (int frame = 0; frame < 3; ++frame)
   {
     SCOPED_TRACE("frame " + std::to_string(frame));
@@ -66,9 +73,14 @@ TEST(OmbrixGraphAllocation, AFrameAllocatesNothingOnceSized)
       feed();
       packetAllocations = scope.Count();
     }
-    IBoundsList regions;
-    ASSERT_TRUE(editor->CollectDirtyRegions(regions));
-    editor->MarkAllControlsClean();
+    regions.Clear();
+    std::size_t analysisAllocations = 0;
+    {
+      const kit::test::AllocationScope scope;
+      ASSERT_TRUE(editor->CollectDirtyRegions(regions));
+      editor->MarkAllControlsClean();
+      analysisAllocations = scope.Count();
+    }
     std::size_t paintAllocations = 0;
     {
       const kit::test::AllocationScope scope;
@@ -76,6 +88,7 @@ TEST(OmbrixGraphAllocation, AFrameAllocatesNothingOnceSized)
       paintAllocations = scope.Count();
     }
     EXPECT_EQ(packetAllocations, 0u);
+    EXPECT_EQ(analysisAllocations, 0u);
     EXPECT_EQ(paintAllocations, 0u);
   }
 }

@@ -1,10 +1,8 @@
 // What the spectrum graph keeps of the packets it receives, seen through the spectrum of the
-// latest 4096 samples after one frame.
+// latest 4096 samples after one display tick.
 #include "editor/ombrix_graph.h"
 
 #include "graph_packets.h"
-#include "graphics/input_fixture.h"
-#include "stroke_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +17,12 @@ namespace
 
 const IBounds kScreen(86.0f, 80.0f, 434.0f, 345.0f);
 
-// One display tick of the window for this graph alone: the flags are cleared, then it paints.
+// One display tick for this graph alone: its animation's step.
 std::vector<float> SpectrumAfterOneFrame(const std::function<void(OmbrixGraph&)>& feed)
 {
-  EditorParams editorDelegate;
-  StrokeRecorder recorder(editorDelegate);
   OmbrixGraph graph(kScreen, 3.0f, true);
   feed(graph);
-  graph.MarkClean();
-  graph.Paint(recorder);
+  graph.StepAnimation();
   return { graph.Spectrum().begin(), graph.Spectrum().end() };
 }
 
@@ -123,14 +118,14 @@ TEST(OmbrixGraphPackets, OnlyTheLatestPacketsSamplesAreAnalysed)
   }
 }
 
-TEST(OmbrixGraphPackets, APacketAsksForARepaintUnlessItIsIgnored)
+TEST(OmbrixGraphPackets, APacketWakesTheGraphUnlessItIsIgnored)
 {
   const GraphPacket packet(SineSamples(1000.0, 1.0));
   struct Case
   {
     int messageTag;
     int byteCount;
-    bool repaints;
+    bool wakes;
   };
   const Case cases[] = { { 0, OmbrixGraph::kPacketBytes, true },
                          { 0, 12, true },
@@ -140,9 +135,11 @@ TEST(OmbrixGraphPackets, APacketAsksForARepaintUnlessItIsIgnored)
   {
     SCOPED_TRACE("tag " + std::to_string(c.messageTag) + ", " + std::to_string(c.byteCount) + " bytes");
     OmbrixGraph graph(kScreen, 8192.0f, false);
-    graph.MarkClean();
+    // Nothing received yet: the first tick finds nothing moving, and the graph rests.
+    graph.StepAnimation();
+    ASSERT_FALSE(graph.IsAnimating());
     graph.ReceivePacket(c.messageTag, c.byteCount, packet.Bytes());
-    EXPECT_EQ(graph.IsDirty(), c.repaints);
+    EXPECT_EQ(graph.IsAnimating(), c.wakes);
   }
 }
 

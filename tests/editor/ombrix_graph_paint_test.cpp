@@ -1,14 +1,14 @@
-// How the spectrum graph draws its columns: lines and outline per column in exact coordinates,
-// colours by kind, the clamps at the top and bottom edges, a repaint every frame, and one
-// analysis per frame however many regions the frame paints it in.
+// How the spectrum graph draws its columns: the picture it composes itself matches, pixel for
+// pixel within a few levels, what stroking its lines one by one with Cairo draws (column lines,
+// mirror images and outline, clamped at the edges), at several zooms; it paints while its
+// spectrum moves and stops once it settled, with the settled picture unchanged; one display tick
+// advances the analysis once however many regions it paints; a hidden graph rests.
 #include "editor/ombrix_graph.h"
 
 #include "editor_pictures.h"
 #include "graph_packets.h"
 #include "graphics/bounds_list.h"
 #include "graphics/cairo_test_support.h"
-#include "graphics/input_fixture.h"
-#include "stroke_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,127 +38,186 @@ struct Kind
   IRgba line;
 };
 const Kind kKinds[] = {
-  { "noise graph", 8192.0f, false, 344.0f, 8192.0f, { 154, 128, 255, 255 }, { 255, 128, 255, 255 } },
+  { "noise graph", 163840.0f, false, 344.0f, 163840.0f, { 154, 128, 255, 255 }, { 255, 128, 255, 255 } },
   { "signal graph", 3.0f, true, 212.5f, 397.5f, { 154, 255, 255, 255 }, { 255, 255, 255, 255 } },
 };
 
-// The lines a graph of this kind draws for the given column values, by the drawing rules.
-std::vector<Stroke> ExpectedStrokes(const Kind& kind, std::span<const float> columns)
+// The lines a graph of this kind stands for, by the drawing rules, in stroking order: each
+// column's line down to the baseline (and its mirror image), then the outline from the previous
+// column's top.
+void StrokeExpectedLines(IDrawContext& drawing, const Kind& kind, std::span<const float> columns)
 {
-  std::vector<Stroke> strokes;
   const float b = kind.baseline;
   float yPrev = b;
   for (std::size_t k = 0; k < columns.size(); ++k)
   {
     const float x = 86.0f + float(k);
     const float y = std::max(kTop, b - std::sqrt(columns[k]) * kind.scale);
-    strokes.push_back({ kind.fill, x, y, x, b, false, 1.0f });
-    if (kind.mirrored) strokes.push_back({ kind.fill, x, std::min(kBottom, 2.0f * b - y), x, b, false, 1.0f });
+    drawing.StrokeLine(kind.fill, x, y, x, b);
+    if (kind.mirrored) drawing.StrokeLine(kind.fill, x, std::min(kBottom, 2.0f * b - y), x, b);
     if (k > 0)
     {
-      strokes.push_back({ kind.line, x - 1.0f, yPrev, x, y, false, 1.0f });
-      if (kind.mirrored) strokes.push_back({ kind.line, x - 1.0f, 2.0f * b - yPrev, x, 2.0f * b - y, false, 1.0f });
+      drawing.StrokeLine(kind.line, x - 1.0f, yPrev, x, y);
+      if (kind.mirrored) drawing.StrokeLine(kind.line, x - 1.0f, 2.0f * b - yPrev, x, 2.0f * b - y);
     }
     yPrev = y;
   }
-  return strokes;
 }
 
-// One display tick of the window for this graph alone, keeping only this frame's lines.
-void PaintFrame(OmbrixGraph& graph, StrokeRecorder& recorder)
+// A display tick for a graph on its own: its animation's step.
+void Tick(OmbrixGraph& graph)
 {
-  recorder.paints.clear();
-  graph.MarkClean();
-  graph.Paint(recorder);
+  graph.StepAnimation();
 }
 
-void ExpectSameStrokes(const std::vector<Stroke>& drawn, const std::vector<Stroke>& expected)
+struct Difference
 {
-  ASSERT_EQ(drawn.size(), expected.size());
-  for (std::size_t i = 0; i < drawn.size(); ++i)
+  int largest = 0;  // of any channel of any pixel
+  double share = 0; // of the pixels differing by more than 4 in some channel
+  int lit = 0;      // pixels of the first picture with some light in them
+};
+
+Difference Compare(const kit::test::OpenEditor& a, const kit::test::OpenEditor& b)
+{
+  Difference difference;
+  int pixels = 0;
+  int far = 0;
+  for (int y = 0; y < a->FramePixelHeight(); ++y)
   {
-    SCOPED_TRACE("line " + std::to_string(i));
-    EXPECT_EQ(drawn[i].colour, expected[i].colour);
-    EXPECT_FLOAT_EQ(drawn[i].x1, expected[i].x1);
-    EXPECT_FLOAT_EQ(drawn[i].y1, expected[i].y1);
-    EXPECT_FLOAT_EQ(drawn[i].x2, expected[i].x2);
-    EXPECT_FLOAT_EQ(drawn[i].y2, expected[i].y2);
-    EXPECT_EQ(drawn[i].blended, false);
-    EXPECT_EQ(drawn[i].thickness, 1.0f);
-    if (testing::Test::HasFailure()) return;
-  }
-}
-
-TEST(OmbrixGraphPaint, WithoutPacketsEveryColumnIsAFlatLineOnTheBaseline)
-{
-  for (const Kind& kind : kKinds)
-  {
-    SCOPED_TRACE(kind.what);
-    EditorParams editorDelegate;
-    StrokeRecorder recorder(editorDelegate);
-    OmbrixGraph graph(kScreen, kind.gain, kind.mirrored);
-    EXPECT_EQ(graph.FillColour(), kind.fill);
-    EXPECT_EQ(graph.LineColour(), kind.line);
-    PaintFrame(graph, recorder);
-    const std::vector<float> zeros(348, 0.0f);
-    ExpectSameStrokes(recorder.Strokes(), ExpectedStrokes(kind, zeros));
-    // One column line per column (two when mirrored), one outline piece between neighbours.
-    EXPECT_EQ(recorder.Strokes().size(), kind.mirrored ? 2u + 347u * 4u : 1u + 347u * 2u);
-  }
-}
-
-TEST(OmbrixGraphPaint, ColumnsRiseWithTheRootOfTheirValueAndStopAtTheEdges)
-{
-  for (const Kind& kind : kKinds)
-  {
-    SCOPED_TRACE(kind.what);
-    EditorParams editorDelegate;
-    StrokeRecorder recorder(editorDelegate);
-    OmbrixGraph graph(kScreen, kind.gain, kind.mirrored);
-    // A loud tone over faint noise: tall columns at the tone, short ones elsewhere.
-    for (int frame = 0; frame < 12; ++frame)
+    for (int x = 0; x < a->FramePixelWidth(); ++x)
     {
-      Send(graph, SineSamples(2000.0, 1.0, long(frame) * 4096, 1e-3, unsigned(frame + 1)));
-      PaintFrame(graph, recorder);
+      const kit::test::Pixel p = a.At(x, y);
+      const kit::test::Pixel q = b.At(x, y);
+      const int channel =
+          std::max({ std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a) });
+      difference.largest = std::max(difference.largest, channel);
+      far += channel > 4 ? 1 : 0;
+      difference.lit += p.r + p.g + p.b > 0 ? 1 : 0;
+      ++pixels;
     }
-    const std::vector<Stroke> strokes = recorder.Strokes();
-    ExpectSameStrokes(strokes, ExpectedStrokes(kind, graph.Columns()));
-    int clampedAtTop = 0;
-    int belowTop = 0;
-    for (const Stroke& stroke : strokes)
+  }
+  difference.share = double(far) / double(pixels);
+  return difference;
+}
+
+TEST(OmbrixGraphPaint, TheGraphDrawsWhatStrokingItsLinesOneByOneDraws)
+{
+  struct Input
+  {
+    const char* what;
+    bool tone; // a loud tone over faint noise, whose columns reach the top edge; else no packets
+  };
+  const Input inputs[] = { { "no packets: flat lines on the baseline", false },
+                           { "a loud tone over faint noise", true } };
+  // Zoom 1.5 puts the signal graph's centre line between pixel rows: its lower half is then
+  // drawn rather than mirrored.
+  for (const float zoom : { 1.0f, 1.5f, 2.0f, 3.0f })
+  {
+    for (const Kind& kind : kKinds)
     {
-      EXPECT_GE(std::min(stroke.y1, stroke.y2), kTop);
-      if (kind.mirrored && stroke.colour == kind.fill)
+      for (const Input& input : inputs)
       {
-        EXPECT_LE(std::max(stroke.y1, stroke.y2), kBottom);
+        SCOPED_TRACE(std::string(kind.what) + ", " + input.what + ", zoom " + std::to_string(zoom));
+        kit::test::OpenEditor composed(500, 400, zoom);
+        kit::test::OpenEditor stroked(500, 400, zoom);
+        AddBlackBackground(*composed);
+        AddBlackBackground(*stroked);
+        auto* graph = static_cast<OmbrixGraph*>(
+            composed->AddControl(std::make_unique<OmbrixGraph>(kScreen, kind.gain, kind.mirrored)));
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->FillColour(), kind.fill);
+        EXPECT_EQ(graph->LineColour(), kind.line);
+        for (int frame = 0; frame < 12 && input.tone; ++frame)
+        {
+          Send(*graph, SineSamples(2000.0, 1.0, long(frame) * 4096, kind.mirrored ? 1e-3 : 2e-5, unsigned(frame + 1)));
+          Tick(*graph);
+        }
+        ASSERT_EQ(graph->Columns().size(), 348u);
+        // Stroked with the same clip as the graph (its bounds grown by the dirty padding), from
+        // the columns the graph drew.
+        ASSERT_NE(stroked->AddControl(std::make_unique<kit::test::PaintingControl>(
+                      kScreen, [&](IDrawContext& drawing) { StrokeExpectedLines(drawing, kind, graph->Columns()); })),
+                  nullptr);
+        composed->MarkAllControlsDirty();
+        stroked->MarkAllControlsDirty();
+        ASSERT_TRUE(composed->Tick());
+        ASSERT_TRUE(stroked->Tick());
+
+        const Difference difference = Compare(composed, stroked);
+        EXPECT_LE(difference.largest, 24);
+        EXPECT_LT(difference.share, 0.001);
+        EXPECT_GT(difference.lit, int(300.0f * zoom)) << "there is something to compare";
       }
-      if (stroke.colour != kind.fill || stroke.y2 != kind.baseline || !(stroke.y1 < kind.baseline)) continue;
-      if (stroke.y1 == kTop)
-        ++clampedAtTop;
-      else
-        ++belowTop;
-    }
-    EXPECT_GT(clampedAtTop, 0) << "the tone's columns reach the top edge";
-    EXPECT_GT(belowTop, 0) << "the noise stays lower";
-    if (kind.mirrored)
-    {
-      // The lower half mirrors the upper one: a column at the top reaches the bottom edge.
-      const auto atBottom = std::count_if(strokes.begin(), strokes.end(),
-                                          [&](const Stroke& s) { return s.colour == kind.fill && s.y1 == kBottom; });
-      EXPECT_GT(atBottom, 0);
     }
   }
 }
 
-TEST(OmbrixGraphPaint, AGraphAsksForTheNextFrameEveryTimeItPaints)
+TEST(OmbrixGraphPaint, TopsAreClampedToTheScreenAndTheMirrorToItsBottom)
+{
+  // A full-scale tone lifts its columns far beyond the top: they stop at the top edge, and the
+  // mirrored column lines at the bottom edge, whatever the outline does.
+  kit::test::OpenEditor editor(500, 400);
+  AddBlackBackground(*editor);
+  auto* graph = static_cast<OmbrixGraph*>(editor->AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)));
+  ASSERT_NE(graph, nullptr);
+  for (int frame = 0; frame < 12; ++frame)
+  {
+    Send(*graph, SineSamples(2000.0, 1.0, long(frame) * 4096, 1e-3, unsigned(frame + 1)));
+    Tick(*graph);
+  }
+  ASSERT_TRUE(editor->Tick());
+  ASSERT_TRUE(editor->WritePng(ArtifactPath("graph_clamped.png")));
+  const auto peak = std::max_element(graph->Columns().begin(), graph->Columns().end()) - graph->Columns().begin();
+  const int x = 86 + int(peak);
+  EXPECT_GT(editor.At(x, 81).r, 100) << "lit right under the top edge";
+  EXPECT_GT(editor.At(x, 343).r, 100) << "and right above the bottom edge";
+  EXPECT_EQ(editor.At(x, 77).r, 0) << "nothing above the screen";
+  EXPECT_EQ(editor.At(x, 348).r, 0) << "nothing below it";
+}
+
+TEST(OmbrixGraphPaint, AGraphPaintsWhileItsSpectrumMovesAndRestsOnceSettled)
 {
   kit::test::OpenEditor editor(500, 525);
-  ASSERT_NE(editor->AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)), nullptr);
-  for (int tick = 0; tick < 3; ++tick)
+  AddBlackBackground(*editor);
+  auto* graph = static_cast<OmbrixGraph*>(editor->AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(editor->Tick()) << "the first frame";
+  EXPECT_FALSE(editor->Tick()) << "no samples: nothing moves";
+
+  Send(*graph, SineSamples(1500.0, 0.8, 0, 1e-3));
+  int painted = 0;
+  while (editor->Tick() && painted < 1000) ++painted;
+  // The smoothing closes 30 % of the gap per frame: float32 reaches its fixed point in about
+  // seventy frames.
+  EXPECT_GT(painted, 20);
+  EXPECT_LT(painted, 200);
+  EXPECT_FALSE(graph->IsAnimating());
+  const std::vector<float> settled(graph->Spectrum().begin(), graph->Spectrum().end());
+  ASSERT_TRUE(editor->WritePng(ArtifactPath("graph_settled.png")));
+  std::vector<kit::test::Pixel> picture;
+  for (int y = 79; y < 347; ++y)
+    for (int x = 85; x < 436; ++x) picture.push_back(editor.At(x, y));
+
+  // Had the graph gone on analysing the same samples, nothing would have changed.
+  graph->SetHidden(true);
+  graph->SetHidden(false);
+  for (int tick = 0; tick < 50; ++tick)
   {
-    SCOPED_TRACE("tick " + std::to_string(tick));
-    EXPECT_TRUE(editor->Tick());
+    graph->StepAnimation();
+    graph->MarkDirty(false, -1);
+    ASSERT_TRUE(editor->Tick());
   }
+  EXPECT_EQ(std::vector<float>(graph->Spectrum().begin(), graph->Spectrum().end()), settled);
+  std::size_t at = 0;
+  int differing = 0;
+  for (int y = 79; y < 347; ++y)
+    for (int x = 85; x < 436; ++x) differing += editor.At(x, y) == picture[at++] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+
+  // The next packet sets it moving again.
+  Send(*graph, SineSamples(700.0, 0.8, 0, 1e-3));
+  EXPECT_TRUE(graph->IsAnimating());
+  EXPECT_TRUE(editor->Tick());
 }
 
 // A frame whose regions cut the graph into pieces, as an expose of an uncovered window does.
@@ -168,14 +227,13 @@ void AddSplitRegions(IBoundsList& regions)
   regions.Add(IBounds(270.0f, 210.0f, 440.0f, 350.0f));
 }
 
-TEST(OmbrixGraphPaint, TwoRegionsOfOneFrameShareOneAnalysis)
+TEST(OmbrixGraphPaint, OneTickAdvancesTheAnalysisOnceHoweverManyRegionsItPaints)
 {
-  EditorParams editorDelegate;
-  StrokeRecorder recorder(editorDelegate);
-  auto* graph = static_cast<OmbrixGraph*>(recorder.AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)));
+  kit::test::OpenEditor editor(500, 525);
+  AddBlackBackground(*editor);
+  auto* graph = static_cast<OmbrixGraph*>(editor->AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)));
   ASSERT_NE(graph, nullptr);
-  // The same graph painted once per frame, for comparison.
-  StrokeRecorder single(editorDelegate);
+  // The same graph stepped once per tick, for comparison.
   OmbrixGraph reference(kScreen, 3.0f, true);
 
   for (int frame = 0; frame < 3; ++frame)
@@ -184,35 +242,60 @@ TEST(OmbrixGraphPaint, TwoRegionsOfOneFrameShareOneAnalysis)
     const std::vector<float> samples = SineSamples(700.0, 0.8, long(frame) * 4096, 0.01, unsigned(frame + 1));
     Send(*graph, samples);
     Send(reference, samples);
-
     IBoundsList dirty;
-    ASSERT_TRUE(recorder.CollectDirtyRegions(dirty));
-    recorder.MarkAllControlsClean();
+    ASSERT_TRUE(editor->CollectDirtyRegions(dirty));
+    editor->MarkAllControlsClean();
     IBoundsList regions;
     AddSplitRegions(regions);
-    recorder.paints.clear();
-    recorder.PaintRegions(regions);
-    ASSERT_EQ(recorder.paints.size(), 2u) << "painted once per region";
-    EXPECT_EQ(recorder.paints[0], recorder.paints[1]) << "the same columns on both sides of the cut";
-
-    PaintFrame(reference, single);
+    editor->PaintRegions(regions);
+    Tick(reference);
     EXPECT_EQ(std::vector<float>(graph->Spectrum().begin(), graph->Spectrum().end()),
               std::vector<float>(reference.Spectrum().begin(), reference.Spectrum().end()))
         << "smoothed once";
-    EXPECT_EQ(recorder.paints[0], single.Strokes());
   }
 
   // A repaint without a display tick in between (the window was uncovered) shows the same frame.
   const std::vector<float> before(graph->Spectrum().begin(), graph->Spectrum().end());
-  const std::vector<Stroke> drawnBefore = recorder.paints[0];
+  std::vector<kit::test::Pixel> picture;
+  for (int y = 79; y < 347; ++y)
+    for (int x = 85; x < 436; ++x) picture.push_back(editor.At(x, y));
   Send(*graph, SineSamples(5000.0, 1.0));
   IBoundsList regions;
   AddSplitRegions(regions);
-  recorder.paints.clear();
-  recorder.PaintRegions(regions);
+  editor->PaintRegions(regions);
   EXPECT_EQ(std::vector<float>(graph->Spectrum().begin(), graph->Spectrum().end()), before);
-  ASSERT_EQ(recorder.paints.size(), 2u);
-  EXPECT_EQ(recorder.paints[1], drawnBefore);
+  std::size_t at = 0;
+  int differing = 0;
+  for (int y = 79; y < 347; ++y)
+    for (int x = 85; x < 436; ++x) differing += editor.At(x, y) == picture[at++] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(OmbrixGraphPaint, AHiddenGraphNeitherSmoothsNorPaintsAndPicksUpWhenShown)
+{
+  kit::test::OpenEditor editor(500, 525);
+  auto* graph = static_cast<OmbrixGraph*>(editor->AddControl(std::make_unique<OmbrixGraph>(kScreen, 3.0f, true)));
+  ASSERT_NE(graph, nullptr);
+  ASSERT_TRUE(editor->Tick());
+  graph->SetHidden(true);
+  ASSERT_TRUE(editor->Tick()) << "the screen behind it is repainted once";
+  const std::vector<float> samples = SineSamples(1000.0, 0.5);
+  for (int packet = 0; packet < 5; ++packet)
+  {
+    Send(*graph, samples);
+    EXPECT_FALSE(graph->IsAnimating());
+    EXPECT_FALSE(editor->Tick());
+  }
+  for (const float value : graph->Spectrum()) ASSERT_EQ(value, 0.0f);
+
+  // Shown again, it analyses the samples it kept.
+  graph->SetHidden(false);
+  EXPECT_TRUE(editor->Tick());
+  OmbrixGraph reference(kScreen, 3.0f, true);
+  Send(reference, samples);
+  Tick(reference);
+  EXPECT_EQ(std::vector<float>(graph->Spectrum().begin(), graph->Spectrum().end()),
+            std::vector<float>(reference.Spectrum().begin(), reference.Spectrum().end()));
 }
 
 // In pixels: a frame painted in pieces matches the frame painted whole, seam included.

@@ -1,10 +1,9 @@
-// The spectrum graph's frequency axis: the shown bins, the warping table and the mapping of bins
-// onto screen columns, checked against the formulas worked out here in long double.
+// The spectrum graph's columns: the shown bins and the gathering of bins into their nearest
+// screen columns, checked against positions and expectations worked out here.
 #include "editor/spectrum_columns.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -22,44 +21,27 @@ constexpr int kFirst = 10;
 constexpr int kEnd = 1858;
 constexpr int kShown = kEnd - kFirst;
 
-// N^(−j/N), straight from the definition.
-long double AxisValue(int j)
+// Where shown bin i of a 44.1 kHz transform lands on the screen: 100 Hz at 0, 20 kHz at the
+// width, frequencies warped as 4096^(−f / 44100) in between, worked out in long double.
+long double ScreenPosition(int i)
 {
-  return std::pow(static_cast<long double>(kN), -static_cast<long double>(j) / kN);
+  const auto warp = [](long double hz) { return std::pow(4096.0L, -hz / 44100.0L); };
+  const long double hz = static_cast<long double>(kFirst + i) * 44100.0L / kN;
+  return (warp(hz) - warp(100.0L)) / (warp(20000.0L) - warp(100.0L)) * kScreenColumns;
 }
 
-// Where shown bin i lands on a screen of `width` columns.
-long double ScreenPosition(int i, int width)
+std::vector<float> ScreenPositions()
 {
-  return (AxisValue(kFirst + i) - AxisValue(kFirst)) / (AxisValue(kEnd - 1) - AxisValue(kFirst)) * width;
+  std::vector<float> positions(kShown);
+  for (int i = 0; i < kShown; ++i) positions[std::size_t(i)] = static_cast<float>(ScreenPosition(i));
+  return positions;
 }
 
-// Positions this close to a column edge may fall on either side once rounded to float32.
-bool NearColumnEdge(long double position)
+std::vector<float> MapOnScreen(const std::vector<float>& values)
 {
-  return std::fabs(position - std::round(position)) < 1e-4L;
-}
-
-struct ScreenAxis
-{
-  std::array<float, kN / 2> table {};
-  ScreenAxis() { FillAxisTable(table, kN); }
-  [[nodiscard]] std::span<const float> Shown() const { return std::span<const float>(table).subspan(kFirst, kShown); }
-};
-
-std::vector<float> MapOnScreen(const ScreenAxis& axis, const std::vector<float>& values)
-{
-  std::vector<float> positions;
   std::vector<float> columns;
-  MapSpectrumToColumns(values, axis.Shown(), kScreenColumns, positions, columns);
+  MapSpectrumToColumns(values, ScreenPositions(), kScreenColumns, columns);
   return columns;
-}
-
-std::vector<float> SingleBin(int bin, float value = 1.0f)
-{
-  std::vector<float> values(kShown, 0.0f);
-  values[std::size_t(bin)] = value;
-  return values;
 }
 
 TEST(SpectrumColumns, ShownBinsFollowTheRateWithinTheTransform)
@@ -90,62 +72,24 @@ TEST(SpectrumColumns, ShownBinsFollowTheRateWithinTheTransform)
   }
 }
 
-TEST(SpectrumColumns, AxisTableIsNToTheMinusJOverN)
+// Positions this close to half-way between two columns may fall on either side once rounded to
+// float32.
+bool NearColumnBoundary(long double position)
 {
-  const ScreenAxis axis;
-  EXPECT_EQ(axis.table[0], 1.0f);
-  for (int j = 1; j < kN / 2; ++j)
-  {
-    SCOPED_TRACE("j " + std::to_string(j));
-    const float expected = static_cast<float>(AxisValue(j));
-    EXPECT_NEAR(axis.table[std::size_t(j)], expected, std::abs(expected) * std::numeric_limits<float>::epsilon());
-  }
-  // One step short of N / 2, where it would be 1 / 64.
-  EXPECT_NEAR(axis.table.back() * 64.0f, std::exp(std::log(4096.0f) / 4096.0f), 1e-5f);
+  return std::fabs(position - std::floor(position) - 0.5L) < 1e-4L;
 }
 
-TEST(SpectrumColumns, FrequenciesLandWhereTheScreenShowsThem)
+TEST(SpectrumColumns, OnTheScreenEachBinFallsIntoItsNearestColumn)
 {
-  struct Case
-  {
-    double hz;
-    double fraction; // of the width
-  };
-  const Case cases[] = { { 1000.0, 0.16 }, { 5000.0, 0.62 }, { 10000.0, 0.87 } };
-  const ScreenAxis axis;
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(std::to_string(c.hz) + " Hz");
-    const int bin = int(std::lround(c.hz * kN / 44100.0)) - kFirst;
-    const std::vector<float> columns = MapOnScreen(axis, SingleBin(bin));
-    int lit = -1;
-    for (std::size_t k = 0; k < columns.size(); ++k)
-    {
-      if (columns[k] > 0.0f) lit = int(k);
-    }
-    EXPECT_NEAR(double(lit) / kScreenColumns, c.fraction, 0.01);
-  }
-}
-
-TEST(SpectrumColumns, OnTheScreenEveryBinFallsIntoOneColumn)
-{
-  const ScreenAxis axis;
-  // n = 1: the second bin already shares column 0 with the first, so nothing is spread, and the
-  // first bin, which belongs to no later run, is not drawn.
-  ASSERT_LT(ScreenPosition(1, kScreenColumns), 1.0L);
-  {
-    SCOPED_TRACE("bin 0");
-    EXPECT_EQ(MapOnScreen(axis, SingleBin(0)), std::vector<float>(kScreenColumns, 0.0f));
-  }
-  {
-    SCOPED_TRACE("the last bin, at exactly the width");
-    EXPECT_EQ(MapOnScreen(axis, SingleBin(kShown - 1)), std::vector<float>(kScreenColumns, 0.0f));
-  }
-  for (int bin = 1; bin < kShown - 1; ++bin)
+  // The first two bins already share column 1: there is no sparse run at 44.1 kHz.
+  ASSERT_EQ(std::lround(ScreenPosition(0)), 1);
+  ASSERT_EQ(std::lround(ScreenPosition(1)), 1);
+  for (int bin = 0; bin < kShown; ++bin)
   {
     SCOPED_TRACE("bin " + std::to_string(bin));
-    const long double position = ScreenPosition(bin, kScreenColumns);
-    const std::vector<float> columns = MapOnScreen(axis, SingleBin(bin, 0.375f));
+    std::vector<float> values(kShown, 0.0f);
+    values[std::size_t(bin)] = 0.375f;
+    const std::vector<float> columns = MapOnScreen(values);
     int litCount = 0;
     int lit = -1;
     for (std::size_t k = 0; k < columns.size(); ++k)
@@ -155,17 +99,24 @@ TEST(SpectrumColumns, OnTheScreenEveryBinFallsIntoOneColumn)
       lit = int(k);
       EXPECT_EQ(columns[k], 0.375f) << "the whole value, unspread";
     }
+    const long double position = ScreenPosition(bin);
+    const auto nearest = long(std::floor(position + 0.5L));
+    if (nearest >= kScreenColumns)
+    {
+      // The last bin lies within half a column of the right edge, where no column's line is.
+      EXPECT_EQ(litCount, 0);
+      continue;
+    }
     EXPECT_EQ(litCount, 1);
-    if (NearColumnEdge(position))
+    if (NearColumnBoundary(position))
       EXPECT_NEAR(double(lit), double(position), 1.0);
     else
-      EXPECT_EQ(lit, int(std::floor(position)));
+      EXPECT_EQ(lit, nearest);
   }
 }
 
 TEST(SpectrumColumns, EachColumnTakesTheLargestOfItsBins)
 {
-  const ScreenAxis axis;
   std::mt19937 random(7);
   std::uniform_real_distribution<float> level(0.0f, 1.0f);
   std::vector<float> values(kShown);
@@ -173,16 +124,17 @@ TEST(SpectrumColumns, EachColumnTakesTheLargestOfItsBins)
 
   std::vector<float> expected(kScreenColumns, 0.0f);
   std::vector<bool> unsure(kScreenColumns, false);
-  for (int bin = 1; bin < kShown - 1; ++bin)
+  for (int bin = 0; bin < kShown; ++bin)
   {
-    const long double position = ScreenPosition(bin, kScreenColumns);
-    const auto k = std::size_t(std::floor(position));
+    const long double position = ScreenPosition(bin);
+    const auto k = std::size_t(std::floor(position + 0.5L));
+    if (k >= std::size_t(kScreenColumns)) continue;
     expected[k] = std::max(expected[k], values[std::size_t(bin)]);
-    if (!NearColumnEdge(position)) continue;
+    if (!NearColumnBoundary(position)) continue;
     for (std::size_t near = k == 0 ? 0 : k - 1; near <= std::min<std::size_t>(k + 1, kScreenColumns - 1); ++near)
       unsure[near] = true;
   }
-  const std::vector<float> columns = MapOnScreen(axis, values);
+  const std::vector<float> columns = MapOnScreen(values);
   ASSERT_EQ(columns.size(), std::size_t(kScreenColumns));
   for (std::size_t k = 0; k < columns.size(); ++k)
   {
@@ -197,35 +149,37 @@ TEST(SpectrumColumns, BinsOfTheSparseLowEndAreSharedByTwoColumns)
   struct Case
   {
     const char* what;
-    // Axis entries 1 − p / 8 put bin i at p on 8 columns; all are exact binary fractions.
-    std::vector<float> axis;
+    std::vector<float> positions; // on 8 columns
     std::vector<float> values;
     std::vector<float> expected;
   };
   const Case cases[] = {
     { "every bin sparse: 0, 1.75, 4.75, 8",
-      { 1.0f, 0.78125f, 0.40625f, 0.0f },
+      { 0.0f, 1.75f, 4.75f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 16.0f },
       { 2.0f, 1.0f, 3.0f, 0.0f, 2.0f, 6.0f, 0.0f, 0.0f } },
-    { "the run ends where two bins share column 3: 0, 1.5, 3.25, 3.5, 6, 8",
-      { 1.0f, 0.8125f, 0.59375f, 0.5625f, 0.25f, 0.0f },
+    { "the run ends where two bins share column 3: 0, 1.5, 3.25, 3.375, 6, 8",
+      { 0.0f, 1.5f, 3.25f, 3.375f, 6.0f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 5.0f, 1.0f, 16.0f },
       { 2.0f, 2.0f, 2.0f, 6.0f, 2.0f, 0.0f, 1.0f, 0.0f } },
-    { "a sparse bin in the last column keeps its whole value: 0, 3.5, 7.5, 8",
-      { 1.0f, 0.5625f, 0.0625f, 0.0f },
+    { "a sparse bin half a column past the last one keeps half its value there: 0, 3.5, 7.5, 8",
+      { 0.0f, 3.5f, 7.5f, 8.0f },
       { 2.0f, 4.0f, 8.0f, 16.0f },
-      { 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 0.0f, 8.0f } },
-    { "no extent: every bin at 0, the first one left out",
-      { 0.5f, 0.5f, 0.5f },
+      { 2.0f, 0.0f, 0.0f, 2.0f, 2.0f, 0.0f, 0.0f, 4.0f } },
+    { "no extent: every bin in column 0, which takes the largest",
+      { 0.0f, 0.0f, 0.0f },
       { 9.0f, 3.0f, 4.0f },
-      { 4.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+      { 9.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+    { "half a column past the left edge still in column 0, beyond it out; half past the last out",
+      { -0.5f, -0.25f, -0.625f, 7.25f, 7.5f },
+      { 2.0f, 3.0f, 9.0f, 4.0f, 5.0f },
+      { 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 4.0f } },
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    std::vector<float> positions;
     std::vector<float> columns;
-    MapSpectrumToColumns(c.values, c.axis, 8, positions, columns);
+    MapSpectrumToColumns(c.values, c.positions, 8, columns);
     EXPECT_EQ(columns, c.expected);
   }
 }
@@ -236,22 +190,20 @@ TEST(SpectrumColumns, NothingToMapLeavesThePreviousColumns)
   {
     const char* what;
     std::vector<float> values;
-    std::vector<float> axis;
+    std::vector<float> positions;
     int width;
   };
   const Case cases[] = {
     { "no values", {}, {}, 8 },
-    { "no columns", { 1.0f, 2.0f }, { 1.0f, 0.0f }, 0 },
-    { "negative width", { 1.0f, 2.0f }, { 1.0f, 0.0f }, -3 },
-    { "axis of another length", { 1.0f, 2.0f }, { 1.0f, 0.5f, 0.0f }, 8 },
+    { "no columns", { 1.0f, 2.0f }, { 0.0f, 8.0f }, 0 },
+    { "negative width", { 1.0f, 2.0f }, { 0.0f, 8.0f }, -3 },
+    { "positions of another length", { 1.0f, 2.0f }, { 0.0f, 4.0f, 8.0f }, 8 },
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    std::vector<float> positions { 7.0f };
     std::vector<float> columns { 5.0f, 6.0f };
-    MapSpectrumToColumns(c.values, c.axis, c.width, positions, columns);
-    EXPECT_EQ(positions, std::vector<float> { 7.0f });
+    MapSpectrumToColumns(c.values, c.positions, c.width, columns);
     EXPECT_EQ(columns, (std::vector<float> { 5.0f, 6.0f }));
   }
 }

@@ -65,6 +65,10 @@ TEST(BitmapLoading, EachTotalScaleGetsTheVariantThatSuitsIt)
     { 0.5f, 1.0f, "decode bg.png at 1", 500, 1050, 1.0f },     // ceil(0.5) = 1
     { 1.5f, 1.0f, "decode bg@2x.png at 2", 1000, 2100, 2.0f }, // ceil(1.5) = 2
     { 1.0f, 2.0f, "decode bg@2x.png at 2", 1000, 2100, 2.0f },
+    { 1.0f, 3.0f, "decode bg@3x.png at 3", 1500, 3150, 3.0f },
+    { 1.25f, 2.0f, "decode bg@3x.png at 3", 1500, 3150, 3.0f }, // ceil(2.5) = 3
+    { 2.0f, 2.0f, "decode bg@4x.png at 4", 2000, 4200, 4.0f },
+    { 4.0f, 1.0f, "decode bg@4x.png at 4", 2000, 4200, 4.0f },
   };
   for (const Case& c : cases)
   {
@@ -85,43 +89,45 @@ TEST(BitmapLoading, EachTotalScaleGetsTheVariantThatSuitsIt)
   }
 }
 
-TEST(BitmapLoading, WithoutAThreeTimesVariantTheDoubleOneIsRescaledThroughALayer)
+// Pictures come at one to four pixels a unit. At five (a display of five times the density, or
+// more), the scale order tries 5, then 3: the three-times picture is rescaled.
+TEST(BitmapLoading, WithoutAVariantOfItsScaleTheThreeTimesOneIsRescaledThroughALayer)
 {
-  LoadFixture f(1.0f, 3.0f);
+  LoadFixture f(1.0f, 5.0f);
   const IBitmapRef bg = f.graphics.LoadBitmapByName("bg.png", 2);
   ASSERT_TRUE(bg.IsValid());
   EXPECT_EQ(f.graphics.log,
-            Lines({ "decode bg@2x.png at 2", "layer bitmap 1500 x 3150", "layer 1", "matrix 1 0 0 1 0 0",
-                    "clip 0 0 500 1050", "blit bg@2x.png 0 0 500 1050 from 0 0", "layer 0", "matrix 1 0 0 1 0 0" }));
-  EXPECT_EQ(bg.bitmap->Width(), 1500);
-  EXPECT_EQ(bg.bitmap->Height(), 3150);
-  EXPECT_EQ(bg.bitmap->Scale(), 3.0f);
+            Lines({ "decode bg@3x.png at 3", "layer bitmap 2500 x 5250", "layer 1", "matrix 1 0 0 1 0 0",
+                    "clip 0 0 500 1050", "blit bg@3x.png 0 0 500 1050 from 0 0", "layer 0", "matrix 1 0 0 1 0 0" }));
+  EXPECT_EQ(bg.bitmap->Width(), 2500);
+  EXPECT_EQ(bg.bitmap->Height(), 5250);
+  EXPECT_EQ(bg.bitmap->Scale(), 5.0f);
   EXPECT_EQ(bg.width, 500);
   EXPECT_EQ(bg.height, 1050);
   EXPECT_EQ(bg.frameCount, 2);
-  EXPECT_EQ(f.Cached("bg.png", 3), bg.bitmap);
-  EXPECT_EQ(f.Cached("bg.png", 2), nullptr); // the source served once and went
+  EXPECT_EQ(f.Cached("bg.png", 5), bg.bitmap);
+  EXPECT_EQ(f.Cached("bg.png", 3), nullptr); // the source served once and went
   EXPECT_EQ(BitmapCache::Process().Size(), 1u);
   // The rescale borrowed the scales; the context has its own back.
   EXPECT_EQ(f.graphics.DrawScale(), 1.0f);
-  EXPECT_EQ(f.graphics.ScreenScale(), 3.0f);
+  EXPECT_EQ(f.graphics.ScreenScale(), 5.0f);
 }
 
 TEST(BitmapLoading, ARescaleUsesACachedSourceAndKeepsIt)
 {
-  LoadFixture f(1.0f, 3.0f);
-  const IBitmapRef source = f.graphics.LoadBitmapByName("knob_line.png", 1, false, 2);
+  LoadFixture f(1.0f, 5.0f);
+  const IBitmapRef source = f.graphics.LoadBitmapByName("knob_line.png", 1, false, 3);
   const IBitmapRef rescaled = f.graphics.LoadBitmapByName("knob_line.png");
-  EXPECT_EQ(f.Decodes(), Lines({ "decode knob_line@2x.png at 2" }));
-  EXPECT_EQ(f.graphics.Lines("blit"), Lines({ "blit knob_line@2x.png 0 0 31 31 from 0 0" }));
-  EXPECT_EQ(rescaled.bitmap->Width(), 93);
-  EXPECT_EQ(f.Cached("knob_line.png", 2), source.bitmap);
-  EXPECT_EQ(f.Cached("knob_line.png", 3), rescaled.bitmap);
+  EXPECT_EQ(f.Decodes(), Lines({ "decode knob_line@3x.png at 3" }));
+  EXPECT_EQ(f.graphics.Lines("blit"), Lines({ "blit knob_line@3x.png 0 0 31 31 from 0 0" }));
+  EXPECT_EQ(rescaled.bitmap->Width(), 155);
+  EXPECT_EQ(f.Cached("knob_line.png", 3), source.bitmap);
+  EXPECT_EQ(f.Cached("knob_line.png", 5), rescaled.bitmap);
 }
 
 TEST(BitmapLoading, ARescaleKeepsTheCallersTransform)
 {
-  LoadFixture f(1.0f, 3.0f);
+  LoadFixture f(1.0f, 5.0f);
   f.graphics.PathTransformTranslate(4, 5);
   const ITransform2D before = f.graphics.Transform();
   (void)f.graphics.LoadBitmapByName("display_button.png", 2);

@@ -244,26 +244,28 @@ TEST(CairoBitmap, BackgroundLoadsTheVariantOfEachScale)
   }
 }
 
-// The picture redrawn at 3 looks like the @2x file drawn at 3 directly.
-TEST(CairoBitmap, RescaledBackgroundMatchesTheDoubleSizeFileDrawnLarger)
+// At five pixels a unit, beyond the largest picture, the @3x file redrawn at 5 looks like the
+// @3x file drawn at 5 directly.
+TEST(CairoBitmap, RescaledBackgroundMatchesTheThreeTimesFileDrawnLarger)
 {
-  OpenEditor rescaled(500, 525, 1.5f, 2.0f);
-  const IBitmapRef three = rescaled->LoadBitmapByName("bg.png");
-  ASSERT_TRUE(three.IsValid());
-  rescaled->BlitBitmap(three, { 0, 0, 500, 525 }, 0, 0);
+  OpenEditor rescaled(500, 525, 2.5f, 2.0f);
+  const IBitmapRef five = rescaled->LoadBitmapByName("bg.png");
+  ASSERT_TRUE(five.IsValid());
+  ASSERT_EQ(five.bitmap->Scale(), 5.0f);
+  rescaled->BlitBitmap(five, { 0, 0, 500, 525 }, 0, 0);
   rescaled->EndFrame();
 
-  OpenEditor direct(500, 525, 1.5f, 2.0f);
-  const IBitmapRef two = direct->LoadBitmapByName("bg.png", 1, false, 2);
-  ASSERT_TRUE(two.IsValid());
-  ASSERT_EQ(two.bitmap->Scale(), 2.0f);
-  direct->BlitBitmap(two, { 0, 0, 500, 525 }, 0, 0);
+  OpenEditor direct(500, 525, 2.5f, 2.0f);
+  const IBitmapRef three = direct->LoadBitmapByName("bg.png", 1, false, 3);
+  ASSERT_TRUE(three.IsValid());
+  ASSERT_EQ(three.bitmap->Scale(), 3.0f);
+  direct->BlitBitmap(three, { 0, 0, 500, 525 }, 0, 0);
   direct->EndFrame();
 
   int compared = 0;
-  for (int y = 7; y < rescaled->FramePixelHeight(); y += 97)
+  for (int y = 7; y < rescaled->FramePixelHeight(); y += 161)
   {
-    for (int x = 5; x < rescaled->FramePixelWidth(); x += 89)
+    for (int x = 5; x < rescaled->FramePixelWidth(); x += 149)
     {
       const Pixel a = rescaled.At(x, y);
       const Pixel b = direct.At(x, y);

@@ -1,7 +1,8 @@
 // The X11 window's pointer and keys: X events in device pixels reach the controls in logical
 // units with their buttons and modifiers, double clicks, wheel notches, drags and hover, a
-// locked cursor held in place through a real drag, and keys the editor leaves passed on to the
-// host's window.
+// locked drag that counts the device's own travel (mouse or absolute device, one motion or many)
+// and keeps a mouse off the screen's edges, and keys the editor leaves passed on to the host's
+// window.
 #include "graphics/x11_event_fixture.h"
 
 #include "support/x11_screen.h"
@@ -293,33 +294,136 @@ TEST_P(X11InputTest, SettingACursorAnswersTheKindBefore)
   EXPECT_EQ(graphics->SavedCursor(), int(ECursor::kHand));
 }
 
-// A real drag through the server: the locked cursor goes back to where it was hidden after
-// each step, the motion of that warp is no drag, and showing the cursor leaves it there.
-TEST_P(X11InputTest, ALockedCursorStaysWhereItWasHidden)
+// Adds up the travel of the drags it receives.
+class TravelControl : public IControl
 {
+public:
+  explicit TravelControl(const IBounds& area)
+      : IControl(area)
+  {
+    // Drags follow one another quickly at one place: a second press is a press, as on a knob.
+    SetDoubleClickAsSingle(true);
+  }
+  void Paint(IDrawContext&) override {}
+  void OnPointerDrag(float, float, float dX, float dY, const IPointerMods&) override
+  {
+    travelX += dX;
+    travelY += dY;
+  }
+  float travelX = 0.0f;
+  float travelY = 0.0f;
+};
+
+// A drag through the server with the cursor hidden and locked, as a knob holds it: the travel
+// is the device's own, in one motion or many, whether the device moves by steps (a mouse, XTest's
+// relative moves) or to places (a tablet, XTest's absolute moves); showing the cursor puts the
+// pointer back where it was hidden.
+TEST_P(X11InputTest, ALockedDragCountsTheDevicesOwnTravelInOneMotionOrMany)
+{
+  const float zoom = GetParam();
+  auto& travel = *static_cast<TravelControl*>(graphics->AddControl(std::make_unique<TravelControl>(kKnobArea)));
+  const int startX = Px(350);
+  const int startY = Px(350);
+  for (const bool relative : { true, false })
+  {
+    for (const int moves : { 1, 20 })
+    {
+      SCOPED_TRACE(std::string(relative ? "relative" : "absolute") + " in " + std::to_string(moves) + " moves");
+      kit::test::MovePointerTo(user, window, startX, startY);
+      ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
+      travel.travelX = 0.0f;
+      travel.travelY = 0.0f;
+      kit::test::PressButton(user, Button1, true);
+      ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
+      graphics->HideCursor(true, true);
+      // 20 pixels up, in steps of 20 / moves, each taken before the next comes, as a hand moves.
+      const int step = 20 / moves;
+      for (int move = 1; move <= moves; ++move)
+      {
+        const float before = travel.travelY;
+        if (relative)
+          XTestFakeRelativeMotionEvent(user, 0, -step, CurrentTime);
+        else
+          kit::test::MovePointerTo(user, window, startX, startY - move * step);
+        XFlush(user);
+        ASSERT_TRUE(DrainUntil([&] { return travel.travelY < before; })) << move;
+      }
+      const float expected = -20.0f / zoom;
+      kit::test::PressButton(user, Button1, false);
+      ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
+      graphics->HideCursor(false, false);
+      EXPECT_EQ(travel.travelY, expected);
+      EXPECT_EQ(travel.travelX, 0.0f);
+      ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
+    }
+  }
+}
+
+// A mouse dragged far is put back in the screen's middle whenever it comes near an edge (a
+// quarter of the screen's smaller side), so its travel never stops at one: 1000 pixels down from
+// a point 850 or fewer above the bottom of the 1200-pixel screen all count.
+TEST_P(X11InputTest, ALockedMouseNeverMeetsTheScreensEdge)
+{
+  const float zoom = GetParam();
+  auto& travel = *static_cast<TravelControl*>(graphics->AddControl(std::make_unique<TravelControl>(kKnobArea)));
   const int startX = Px(350);
   const int startY = Px(350);
   kit::test::MovePointerTo(user, window, startX, startY);
   ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
   kit::test::PressButton(user, Button1, true);
-  ASSERT_TRUE(DrainUntil([&] { return CountOf("knob down") == 1; }));
+  ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
   graphics->HideCursor(true, true);
-
-  kit::test::MovePointerTo(user, window, startX, startY + 20);
-  ASSERT_TRUE(DrainUntil([&] { return CountOf("knob drag") >= 1; }));
-  ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "warped back";
-  kit::test::MovePointerTo(user, window, startX, startY + 10);
-  ASSERT_TRUE(DrainUntil([&] { return CountOf("knob drag") >= 2; }));
-  ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
+  for (int move = 0; move < 100; ++move)
+  {
+    XTestFakeRelativeMotionEvent(user, 0, 10, CurrentTime);
+    // One step at a time, as a hand moves a mouse: each recentring is seen before the next step.
+    ASSERT_TRUE(DrainUntil([&] { return travel.travelY >= float(10 * (move + 1)) / zoom; }))
+        << move << " " << travel.travelY << " " << PointerPixel().first << "," << PointerPixel().second;
+  }
+  EXPECT_EQ(travel.travelY, 1000.0f / zoom);
   kit::test::PressButton(user, Button1, false);
-  ASSERT_TRUE(DrainUntil([&] { return CountOf("knob up") == 1; }));
+  ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
   graphics->HideCursor(false, false);
+  EXPECT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
+}
 
+// An absolute device the tests' server cannot make (a tablet), emulated where the window reads its
+// events: its motions give its own places and ignore the warp that recentres the pointer. The
+// first motion after that warp gives it away; from then on its travel goes on from its own
+// places and it is not recentred again.
+TEST_P(X11InputTest, AnAbsoluteDeviceThatIgnoresTheRecentringIsMeasuredFromItsOwnPlaces)
+{
   const float zoom = GetParam();
-  EXPECT_EQ(TakeEvents(),
-            Lines({ "knob down 350 350", "knob drag 350 " + Num(350 + 20 / zoom) + " by 0 " + Num(20 / zoom),
-                    "knob drag 350 " + Num(350 + 10 / zoom) + " by 0 " + Num(10 / zoom), "knob up 350 350" }));
-  EXPECT_EQ(PointerPixel(), std::make_pair(startX, startY));
+  auto& travel = *static_cast<TravelControl*>(graphics->AddControl(std::make_unique<TravelControl>(kKnobArea)));
+  const int startX = Px(350);
+  const int startY = Px(350);
+  // The press through the server, so that the window holds the pointer's grab and hears the warp.
+  kit::test::MovePointerTo(user, window, startX, startY);
+  ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
+  kit::test::PressButton(user, Button1, true);
+  ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
+  graphics->HideCursor(true, true);
+  // 40 motions of 20 pixels down: past the bottom quarter of the screen, where a mouse would be
+  // recentred.
+  for (int move = 1; move <= 40; ++move)
+  {
+    XEvent event = ForWindow(MotionNotify);
+    event.xmotion.x = startX;
+    event.xmotion.y = startY + 20 * move;
+    event.xmotion.x_root = startX; // the window sits at the screen's corner
+    event.xmotion.y_root = startY + 20 * move;
+    event.xmotion.state = Button1Mask;
+    event.xmotion.time = Later(10);
+    graphics->HandleEvent(event);
+    // The warp's own motion, if one was made, arrives before the device's next.
+    XSync(user, False);
+    graphics->DrainEvents();
+  }
+  EXPECT_EQ(travel.travelY, 800.0f / zoom);
+  kit::test::PressButton(user, Button1, false);
+  ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
+  graphics->HideCursor(false, false);
+  EXPECT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
 }
 
 } // namespace

@@ -46,7 +46,7 @@ TEST(Gui, OnlyEmbeddedX11IsSupported)
   EXPECT_STREQ(api, "unchanged");
 }
 
-TEST(Gui, SizeIs500By525AndAdjustingKeepsItInsideTheLimits)
+TEST(Gui, SizeIs500By525ItsShapeIsKeptAndAdjustingKeepsItInsideTheLimits)
 {
   LoadedPlugin p;
   ASSERT_TRUE(p.Ready());
@@ -59,8 +59,15 @@ TEST(Gui, SizeIs500By525AndAdjustingKeepsItInsideTheLimits)
   EXPECT_EQ(height, 525u);
   EXPECT_FALSE(gui.get_size(p.Plugin(), nullptr, &height));
   EXPECT_FALSE(gui.can_resize(p.Plugin()));
+  // The zoom corner resizes the editor both ways, keeping the shape it has at zoom 1.
   clap_gui_resize_hints hints {};
-  EXPECT_FALSE(gui.get_resize_hints(p.Plugin(), &hints));
+  ASSERT_TRUE(gui.get_resize_hints(p.Plugin(), &hints));
+  EXPECT_TRUE(hints.can_resize_horizontally);
+  EXPECT_TRUE(hints.can_resize_vertically);
+  EXPECT_TRUE(hints.preserve_aspect_ratio);
+  EXPECT_EQ(hints.aspect_ratio_width, 500u);
+  EXPECT_EQ(hints.aspect_ratio_height, 525u);
+  EXPECT_FALSE(gui.get_resize_hints(p.Plugin(), nullptr));
 
   // limits: width 166..1500, height 175..1575
   struct Case

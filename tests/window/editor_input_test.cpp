@@ -1,10 +1,14 @@
 // The pointer and the keyboard on the editor in a host's window: the knobs follow a drag with
-// the pointer hidden and put back where it was pressed, the wheel steps a value, and the
-// caption's text field takes typed digits, ignores letters, commits on Return or a click
-// outside and cancels on Escape.
+// the pointer hidden and put back where it was pressed, by the travel alone (one motion or many,
+// relative or absolute), the wheel steps a value, and the caption's text field takes typed
+// digits, ignores letters, commits on Return or a click outside and cancels on Escape.
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
 
 namespace kit::test
 {
@@ -50,22 +54,31 @@ struct EditorInput : ::testing::Test
     EXPECT_TRUE(editor->RunUntilChanged(before, 0, 400, 500, 480));
   }
 
-  // Presses at the knob, moves the pointer dY pixels down in one motion, waits for the editor to
-  // put the pointer back, lets go and waits for the host to hear the gesture end.
-  void DragKnob(int x, int y, int dY, bool shift)
+  // Presses at the knob, moves the pointer dY pixels down in `moves` motions (relative moves, or
+  // absolute ones to the places on the way) at a hand's pace of one every 20 ms, lets go and waits
+  // for the host to hear the gesture end: by then the editor has taken every motion, which the
+  // server sent before the release.
+  static void DragKnob(EditorHost& host, int x, int y, int dY, bool shift, int moves = 1, bool relative = false)
   {
-    editor->MoveTo(x, y);
-    if (shift) PressKey(editor->input, XK_Shift_L, true);
-    PressButton(editor->input, 1, true);
-    editor->MoveTo(x, y + dY);
-    EXPECT_TRUE(editor->RunUntil([&] { return editor->PointerInEditor() == std::make_pair(x, y); }));
-    PressButton(editor->input, 1, false);
-    if (shift) PressKey(editor->input, XK_Shift_L, false);
+    host.MoveTo(x, y);
+    if (shift) PressKey(host.input, XK_Shift_L, true);
+    PressButton(host.input, 1, true);
+    for (int move = 1; move <= moves; ++move)
+    {
+      if (relative)
+        XTestFakeRelativeMotionEvent(host.input, 0, dY / moves, CurrentTime);
+      else
+        host.MoveTo(x, y + dY * move / moves);
+      XFlush(host.input);
+      if (moves > 1) host.RunFor(std::chrono::milliseconds(20));
+    }
+    PressButton(host.input, 1, false);
+    if (shift) PressKey(host.input, XK_Shift_L, false);
     bool ended = false;
-    EXPECT_TRUE(editor->RunUntil(
+    EXPECT_TRUE(host.RunUntil(
         [&]
         {
-          for (const std::uint16_t type : editor->FlushedEventTypes())
+          for (const std::uint16_t type : host.FlushedEventTypes())
             ended = ended || type == CLAP_EVENT_PARAM_GESTURE_END;
           return ended;
         }));
@@ -104,12 +117,55 @@ TEST_F(EditorInput, TheKnobFollowsADragAndThePointerComesBackWhereItWasPressed)
     SCOPED_TRACE(c.shift ? "with shift" : "plain");
     SetFromHost(kPower, 9.0);
     const WindowPicture before = editor->Picture();
-    DragKnob(kPowerKnobX, c.y, 62, c.shift);
+    DragKnob(*editor, kPowerKnobX, c.y, 62, c.shift);
     EXPECT_TRUE(editor->RunUntil([&] { return editor->Value(kPower) == c.expected; })) << editor->Value(kPower);
     // The knob and its caption show the new value.
     EXPECT_TRUE(editor->RunUntilChanged(before, 340, 410, 380, 475));
-    EXPECT_EQ(editor->PointerInEditor(), std::make_pair(kPowerKnobX, c.y));
+    EXPECT_TRUE(editor->RunUntil([&] { return editor->PointerInEditor() == std::make_pair(kPowerKnobX, c.y); }));
     editor->KeepPicture(c.shift ? "knob-dragged-with-shift" : "knob-dragged");
+  }
+}
+
+// 20 points of upward travel move a knob by 20 / 124 of its range (the gearing of 4 on a
+// 31-point knob), whether they come in one motion or twenty, from a mouse or from a device that
+// puts the pointer at places (XTest's absolute moves, as a tablet or a remote desktop sends).
+TEST_F(EditorInput, TheTravelAloneMovesTheKnobsInOneMotionOrTwentyFromAnyDevice)
+{
+  struct Knob
+  {
+    const char* name;
+    clap_id param;
+    int x;
+    int y;
+    double minimum;
+    double maximum;
+    double start;
+  };
+  const Knob knobs[] = { { "Psychoacoustic Power", kPower, kPowerKnobX, kPowerKnobY, 0.0, 12.0, 9.0 },
+                         { "Target Bits", kTargetBits, kBitsKnobX, kBitsKnobY, 6.0, 32.0, 16.0 } };
+  for (const Knob& knob : knobs)
+  {
+    const double share = (knob.start - knob.minimum) / (knob.maximum - knob.minimum) + 20.0 / 124.0;
+    const double expected = std::round(knob.minimum + (knob.maximum - knob.minimum) * share);
+    for (const bool relative : { true, false })
+    {
+      for (const int moves : { 1, 20 })
+      {
+        SCOPED_TRACE(std::string(knob.name) + (relative ? ", relative" : ", absolute") + " in " +
+                     std::to_string(moves) + " motions");
+        // An instance of its own for each drag, at its default settings.
+        EditorHost fresh(*server, kTimerAndFd);
+        ASSERT_TRUE(fresh.Ready());
+        ASSERT_TRUE(fresh.Open());
+        ASSERT_EQ(fresh.Value(knob.param), knob.start);
+        const int x = knob.x * fresh.scale;
+        const int y = knob.y * fresh.scale;
+        DragKnob(fresh, x, y, -20 * fresh.scale, false, moves, relative);
+        EXPECT_EQ(fresh.Value(knob.param), expected);
+        EXPECT_TRUE(fresh.RunUntil([&] { return fresh.PointerInEditor() == std::make_pair(x, y); }))
+            << "back where it was pressed";
+      }
+    }
   }
 }
 

@@ -9,17 +9,23 @@
 #include "tools/artwork/text.h"
 
 #include <array>
-#include <initializer_list>
+#include <string>
 
 namespace kit::artwork
 {
 namespace
 {
 
+// Every picture at one, two, three and four pixels per point, so that the editor finds one drawn
+// for its scale up to its largest zoom.
+constexpr std::array<int, 4> kScales { 1, 2, 3, 4 };
+
 // The pictures are drawn in points; the file name carries the scale (Cairo's image density).
 std::filesystem::path FileName(const char* stem, int pixelsPerPoint)
 {
-  return std::string(stem) + (pixelsPerPoint == 2 ? "@2x.png" : ".png");
+  std::string name = stem;
+  if (pixelsPerPoint != 1) name += "@" + std::to_string(pixelsPerPoint) + "x";
+  return name + ".png";
 }
 
 // Two frames stacked top to bottom: the editor shows the second while dither is on.
@@ -77,7 +83,7 @@ bool WriteArtwork(const std::filesystem::path& folder, const std::filesystem::pa
   if (!font) return false;
   for (const Picture& picture : kPictures)
   {
-    for (const int pixelsPerPoint : { 1, 2 })
+    for (const int pixelsPerPoint : kScales)
     {
       Canvas canvas;
       if (!CreateCanvas(picture.widthPoints, picture.heightPoints, pixelsPerPoint, canvas, error)) return false;

@@ -1,4 +1,4 @@
-// A Cairo image surface drawn in points at one or two pixels per point, and its atomic PNG
+// A Cairo image surface drawn in points at a whole number of pixels per point, and its atomic PNG
 // write. Private to the artwork program, which is the only place that draws its pictures.
 #pragma once
 

@@ -13,10 +13,26 @@ namespace
 
 constexpr double kSkirtRadius = 14.5;
 constexpr double kCapRadius = 12;
-// The pointer sweeps from -130 to +130 degrees about upright; the scale covers the same arc.
+// The pointer sweeps from -130 to +130 degrees about upright as the value goes from its minimum
+// to its maximum; the scale covers the same arc.
 constexpr double kSweepDegrees = 130;
-constexpr int kTicks = 11;
 constexpr double kLineSize = 31;
+
+// A knob's scale in its parameter's own values: a tick every `step` from `minimum` to `maximum`
+// (both ends included), the ends and every multiple of `major` drawn long.
+struct Scale
+{
+  int minimum;
+  int maximum;
+  int step;
+  int major;
+};
+
+// "Psychoacoustic Power", 0 (off) to 12: a tick for every setting, so the pointer rests on one.
+constexpr Scale kPowerScale { 0, 12, 1, 12 };
+// "Target Bits", 6 to 32: a tick every two bits, long at 8, 16, 24 and 32, the depths most asked
+// for; the pointer rests on a tick at every even depth.
+constexpr Scale kBitsScale { 6, 32, 2, 8 };
 
 double Radians(double degrees)
 {
@@ -30,19 +46,21 @@ void FillCircle(cairo_t* cr, Point centre, double radius)
   cairo_fill(cr);
 }
 
-void DrawScale(cairo_t* cr, Point c)
+void DrawScale(cairo_t* cr, Point c, const Scale& scale)
 {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (int tick = 0; tick < kTicks; ++tick)
+  for (int value = scale.minimum; value <= scale.maximum; value += scale.step)
   {
-    const double angle = Radians(-kSweepDegrees + 2 * kSweepDegrees * tick / (kTicks - 1));
-    const bool end = tick == 0 || tick == kTicks - 1;
+    // The angle the editor turns the pointer to for this value.
+    const double share = double(value - scale.minimum) / double(scale.maximum - scale.minimum);
+    const double angle = Radians(-kSweepDegrees + 2 * kSweepDegrees * share);
+    const bool major = value == scale.minimum || value == scale.maximum || value % scale.major == 0;
     const double inner = 17.5;
-    const double outer = end ? 21 : 19.5;
+    const double outer = major ? 21 : 19.5;
     const double dx = std::sin(angle);
     const double dy = -std::cos(angle);
-    cairo_set_line_width(cr, end ? 1.1 : 0.8);
-    SetSource(cr, kLabelInk, end ? 0.85 : 0.55);
+    cairo_set_line_width(cr, major ? 1.1 : 0.8);
+    SetSource(cr, kLabelInk, major ? 0.85 : 0.55);
     cairo_move_to(cr, c.x + dx * inner, c.y + dy * inner);
     cairo_line_to(cr, c.x + dx * outer, c.y + dy * outer);
     cairo_stroke(cr);
@@ -103,11 +121,10 @@ void DrawBody(cairo_t* cr, Point c)
 
 void DrawKnobBodies(cairo_t* cr)
 {
-  for (const Point centre : { kPowerKnob, kBitsKnob })
-  {
-    DrawScale(cr, centre);
-    DrawBody(cr, centre);
-  }
+  DrawScale(cr, kPowerKnob, kPowerScale);
+  DrawBody(cr, kPowerKnob);
+  DrawScale(cr, kBitsKnob, kBitsScale);
+  DrawBody(cr, kBitsKnob);
 }
 
 void DrawKnobLine(cairo_t* cr)

@@ -7,7 +7,8 @@
 namespace kit::artwork
 {
 
-// Both knob bodies with their tick scales; the same in both looks.
+// Both knob bodies with their tick scales, each drawn for its own parameter so that the pointer
+// rests on a tick; the same in both looks.
 void DrawKnobBodies(cairo_t* cr);
 
 // One 31 x 31 point pointer picture at the origin: a line from the centre upwards.

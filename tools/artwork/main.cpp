@@ -1,4 +1,4 @@
-// ombrix-artwork OUTPUT_DIR: draws the editor's six pictures into an existing folder. One clear
+// ombrix-artwork OUTPUT_DIR: draws the editor's twelve pictures into an existing folder. One clear
 // line and a non-zero exit on failure; no partial picture is left behind.
 #include "tools/artwork/artwork.h"
 

@@ -42,6 +42,8 @@ bool RenderEditorSnapshot(const RenderOptions& options, AudioSource& source, int
     return false;
   }
   editor->ApplySize(editor->Width(), editor->Height(), options.snapshotScale, false);
+  // The zoom is final: the pictures are loaded again at its resolution.
+  editor->FinishResizeGesture();
 
   const double rate = source.SampleRate();
   const std::int64_t end = options.snapshotAt < 0.0
@@ -67,8 +69,10 @@ bool RenderEditorSnapshot(const RenderOptions& options, AudioSource& source, int
     if (!session->Process(input.data(), nullptr, count, done, error)) return false;
     done += count;
     for (; due(timers, kTimerSeconds) <= done; ++timers) session->Idle();
-    for (; due(ticks, kDisplaySeconds) <= done; ++ticks) (void)editor->Tick();
+    // Only the last frame is seen: the ticks before it advance the analysis and paint nothing.
+    for (; due(ticks, kDisplaySeconds) <= done; ++ticks) editor->TickWithoutPainting();
   }
+  editor->MarkAllControlsDirty();
   (void)editor->Tick();
   if (!editor->WritePng(options.snapshotPath))
   {
