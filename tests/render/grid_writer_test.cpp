@@ -118,6 +118,48 @@ TEST_F(GridWriterTest, WritesExactIntegerCodesForEveryDepthAndFormat)
   }
 }
 
+// Writes longer than the writer's chunks, mono and stereo: every frame's code lands in its own
+// frame and channel, and a sample off the grid far into the run is named by its frame.
+TEST_F(GridWriterTest, LongWritesKeepEveryCodeInItsFrameAndChannel)
+{
+  constexpr std::int64_t kFrames = 40000;
+  for (const int channels : { 1, 2 })
+    for (const int bits : { 6, 12, 16, 24, 31 })
+    {
+      SCOPED_TRACE(testing::Message() << channels << " channels, " << bits << " bits");
+      const std::int64_t top = std::int64_t(1) << (bits - 1);
+      // A different code for each frame and channel, through the whole range.
+      const auto code = [&](std::int64_t frame, int channel)
+      { return (frame * 7919 + channel * 104729) % (2 * top) - top; };
+      std::vector<std::vector<double>> audio(std::size_t(channels), std::vector<double>(std::size_t { kFrames }));
+      for (int c = 0; c < channels; ++c)
+        for (std::int64_t f = 0; f < kFrames; ++f)
+          audio[std::size_t(c)][std::size_t(f)] = std::ldexp(double(code(f, c)), -(bits - 1));
+      const double* const planes[] = { audio[0].data(), audio[std::size_t(channels - 1)].data() };
+
+      std::string error;
+      const std::string path = Path("long.wav");
+      std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, channels, 48000.0, kFrames, {}, error);
+      ASSERT_NE(writer, nullptr) << error;
+      ASSERT_TRUE(writer->Write(planes, kFrames, error)) << error;
+      ASSERT_TRUE(writer->Commit(error)) << error;
+      EXPECT_EQ(writer->Clamped(), 0);
+      SF_INFO info {};
+      const std::vector<int> read = ReadInts(path, info);
+      ASSERT_EQ(read.size(), std::size_t(kFrames * channels));
+      for (std::int64_t f = 0; f < kFrames; ++f)
+        for (int c = 0; c < channels; ++c)
+          ASSERT_EQ(std::int64_t(read[std::size_t(f * channels + c)]) >> (32 - bits), code(f, c))
+              << "frame " << f << " channel " << c;
+
+      audio[std::size_t(channels - 1)][30001] = std::ldexp(0.5, -(bits - 1)); // half a step
+      writer = GridWriter::Create(Path("off.wav"), bits, channels, 48000.0, kFrames, {}, error);
+      ASSERT_NE(writer, nullptr) << error;
+      EXPECT_FALSE(writer->Write(planes, kFrames, error));
+      EXPECT_NE(error.find("-bit grid (frame 30001)"), std::string::npos) << error;
+    }
+}
+
 TEST_F(GridWriterTest, ClampsBeyondFullScaleAndCountsIt)
 {
   std::int64_t clamped = 0;
