@@ -152,12 +152,21 @@ private:
       if (count == 0) break;
       frames += count;
     }
-    for (int c = 0; c < channels; ++c)
+    const double* from = stretch.interleaved.data();
+    if (channels == 2)
     {
-      double* into = stretch.inputs[std::size_t(c)];
-      const double* from = stretch.interleaved.data() + c;
-      for (std::int64_t f = 0; f < frames; ++f) into[f] = from[f * channels];
+      // Both channels in one pass over the frames, which the compiler does two at a time.
+      double* left = stretch.inputs[0];
+      double* right = stretch.inputs[1];
+      for (std::int64_t f = 0; f < frames; ++f)
+      {
+        left[f] = from[2 * f];
+        right[f] = from[2 * f + 1];
+      }
     }
+    else
+      for (int c = 0; c < channels; ++c)
+        for (std::int64_t f = 0; f < frames; ++f) stretch.inputs[std::size_t(c)][f] = from[f * channels + c];
     stretch.frames = frames;
     framesRead += frames;
     return true;
