@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +336,59 @@ TEST_F(GridWriterTest, FilesAreReadBlockByBlockAsMonoOrStereoOnly)
   std::string error;
   EXPECT_EQ(OpenAudioFile(Path("absent.wav"), error), nullptr);
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// Float files, little- and big-endian, mono and stereo, with values beyond full scale, the
+// smallest denormal, negative zero, infinities and NaN: every sample arrives as libsndfile's
+// own reading of the file as doubles gives it, however the reads are cut.
+TEST_F(GridWriterTest, FloatFilesReadAsTheirDoubleReadingGivesThem)
+{
+  const float specials[] = { 0.5f,
+                             -0.0f,
+                             1.75f,
+                             -3.0e9f,
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             0.1f,
+                             -1.0f };
+  for (const int major : { SF_FORMAT_WAV, SF_FORMAT_AIFF })
+    for (const int channels : { 1, 2 })
+    {
+      SCOPED_TRACE(testing::Message() << (major == SF_FORMAT_WAV ? "wav, " : "aiff, ") << channels << " channels");
+      const std::string path = Path(major == SF_FORMAT_WAV ? "float.wav" : "float.aiff");
+      constexpr std::int64_t kFrames = 5000;
+      std::vector<float> samples(std::size_t(kFrames * channels));
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 7 == 3 ? specials[(i / 7) % std::size(specials)] : float(std::sin(0.01 * double(i)));
+      SF_INFO info {};
+      info.channels = channels;
+      info.samplerate = 48000;
+      info.format = major | SF_FORMAT_FLOAT;
+      SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+      ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+      ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
+      sf_close(file);
+
+      SF_INFO readInfo {};
+      file = sf_open(path.c_str(), SFM_READ, &readInfo);
+      ASSERT_NE(file, nullptr);
+      std::vector<double> expected(samples.size());
+      ASSERT_EQ(sf_readf_double(file, expected.data(), kFrames), kFrames);
+      sf_close(file);
+
+      std::string error;
+      std::unique_ptr<AudioSource> source = OpenAudioFile(path, error);
+      ASSERT_NE(source, nullptr) << error;
+      std::vector<double> read(samples.size() + 4000 * std::size_t(channels));
+      std::int64_t frames = 0;
+      for (const std::int64_t count : { 1, 999, 3000, 4000 })
+        frames += source->Read(read.data() + frames * channels, count);
+      EXPECT_EQ(frames, kFrames);
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read[i]), std::bit_cast<std::uint64_t>(expected[i])) << "sample " << i;
+    }
 }
 
 TEST(DemoProgramme, IsTenSecondsOfStereoWithAQuietPassageAndSilenceAtTheEnd)

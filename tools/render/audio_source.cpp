@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace kit::render
 {
@@ -92,6 +93,7 @@ public:
       // learns the length; a seekable file without one was cut short.
       , endMarkMissing(info.seekable && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
                        info.frames == SF_COUNT_MAX)
+      , floats((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
   {
     // Integer files arrive as fractions of full scale, float files as they are.
     sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
@@ -100,7 +102,7 @@ public:
 
   std::int64_t Read(double* interleaved, std::int64_t count) override
   {
-    const sf_count_t read = sf_readf_double(file, interleaved, count);
+    const sf_count_t read = floats ? ReadFloats(interleaved, count) : sf_readf_double(file, interleaved, count);
     if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
     {
       // The system failed the read: no output. A decoder that lost its way (a FLAC file cut
@@ -125,10 +127,24 @@ public:
   }
 
 private:
+  // A float file's samples as they are stored, which libsndfile reads straight into the
+  // buffer, widened here: the same values as its reading them as doubles, at less cost.
+  sf_count_t ReadFloats(double* interleaved, std::int64_t count)
+  {
+    const std::size_t samples = std::size_t(count) * std::size_t(Channels());
+    if (stored.size() < samples) stored.resize(samples);
+    const sf_count_t read = sf_readf_float(file, stored.data(), count);
+    const std::size_t readSamples = std::size_t(std::max<sf_count_t>(read, 0)) * std::size_t(Channels());
+    for (std::size_t i = 0; i < readSamples; ++i) interleaved[i] = double(stored[i]);
+    return read;
+  }
+
   SNDFILE* file;
   AudioTags tags;
   std::int64_t promised;
   bool endMarkMissing;
+  bool floats; // a float file
+  std::vector<float> stored;
   std::int64_t framesRead = 0;
   std::string decoderError; // what stopped the decoder early, if anything did
 };
