@@ -56,8 +56,13 @@ public:
   template <class Delegate>
   void TransmitPackets(Delegate& delegate)
   {
-    while (queue.Pop(outgoing))
-      delegate.SendPacketToControl(outgoing.controlTag, 0, static_cast<int>(sizeof(Packet)), &outgoing);
+    // Each packet is handed over from its slot, which the audio thread leaves alone until
+    // it is dropped.
+    while (const Packet* outgoing = queue.Front())
+    {
+      delegate.SendPacketToControl(outgoing->controlTag, 0, static_cast<int>(sizeof(Packet)), outgoing);
+      queue.DropFront();
+    }
   }
 
 protected:
@@ -79,7 +84,6 @@ protected:
 
 private:
   SpscRing<Packet, static_cast<std::size_t>(QueueSize) + 1> queue;
-  Packet outgoing {}; // main thread only: the packet being delivered
 };
 
 // Sends blocks of BufferLength consecutive samples per channel, for the spectrum graphs.
