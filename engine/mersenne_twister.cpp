@@ -17,9 +17,7 @@ inline uint32_t Mix(uint32_t upper, uint32_t lower, uint32_t shifted) noexcept
   return shifted ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
 }
 
-using State = std::array<uint32_t, MersenneTwister::kStateWords>;
-
-[[gnu::always_inline]] inline void TwistWords(State& state) noexcept
+[[gnu::always_inline]] inline void TwistWords(MersenneTwisterState& state) noexcept
 {
   // Three runs without wrap-around, so that each loop is a plain pass over the array.
   std::size_t i = 0;
@@ -29,14 +27,32 @@ using State = std::array<uint32_t, MersenneTwister::kStateWords>;
 }
 
 #if defined(__x86_64__)
-// Eight words at a time where the processor has AVX2: the same integer operations.
-[[gnu::target("avx2")]] void TwistWide(State& state) noexcept
+// Eight words at a time: the same integer operations.
+[[gnu::target("avx2")]] void TwistAvx2(MersenneTwisterState& state) noexcept
 {
   TwistWords(state);
 }
 #endif
 
 } // namespace
+
+void TwistPortable(MersenneTwisterState& state) noexcept
+{
+  TwistWords(state);
+}
+
+bool TwistWide(MersenneTwisterState& state) noexcept
+{
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) return false;
+  TwistAvx2(state);
+  return true;
+#else
+  static_cast<void>(state);
+  return false;
+#endif
+}
 
 void MersenneTwister::Seed(uint32_t seed) noexcept
 {
@@ -48,13 +64,7 @@ void MersenneTwister::Seed(uint32_t seed) noexcept
 
 void MersenneTwister::Twist() noexcept
 {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
-    TwistWide(state);
-  else
-#endif
-    TwistWords(state);
+  if (!TwistWide(state)) TwistPortable(state);
   index = 0;
 }
 

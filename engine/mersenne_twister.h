@@ -50,4 +50,12 @@ private:
   std::size_t index = kStateWords;
 };
 
+// The twist of the engine's state words, the step that makes the next 624 words: as every
+// processor runs it, and eight words at a time where the processor has AVX2 (false, with the
+// state untouched, where it has not). Both give the same words; the engine takes the second
+// where it can.
+using MersenneTwisterState = std::array<uint32_t, MersenneTwister::kStateWords>;
+void TwistPortable(MersenneTwisterState& state) noexcept;
+[[nodiscard]] bool TwistWide(MersenneTwisterState& state) noexcept;
+
 } // namespace kit

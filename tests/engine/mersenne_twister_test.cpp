@@ -60,5 +60,23 @@ TEST(MersenneTwister, UntemperedDrawsTemperedFollowTheStandardSequence)
   }
 }
 
+// The twist eight words at a time gives the words of the portable one, whose engine follows
+// the standard sequence above wherever the processor lacks AVX2.
+TEST(MersenneTwister, BothTwistsGiveTheSameWords)
+{
+  std::mt19937 fill(7);
+  for (int round = 0; round < 20; ++round)
+  {
+    MersenneTwisterState portable {};
+    for (uint32_t& word : portable) word = uint32_t(fill());
+    if (round == 0) portable.fill(0xffffffffu);
+    if (round == 1) portable.fill(0u);
+    MersenneTwisterState wide = portable;
+    TwistPortable(portable);
+    if (!TwistWide(wide)) GTEST_SKIP() << "this processor has no AVX2";
+    ASSERT_EQ(wide, portable) << "round " << round;
+  }
+}
+
 } // namespace
 } // namespace kit
