@@ -339,9 +339,10 @@ TEST_F(GridWriterTest, FilesAreReadBlockByBlockAsMonoOrStereoOnly)
 }
 
 // Float files, little- and big-endian, mono and stereo, with values beyond full scale, the
-// smallest denormal, negative zero, infinities and NaN: every sample arrives as libsndfile's
-// own reading of the file as doubles gives it, however the reads are cut.
-TEST_F(GridWriterTest, FloatFilesReadAsTheirDoubleReadingGivesThem)
+// smallest denormal, negative zero, infinities and NaN, and a 24-bit file: every sample
+// arrives as libsndfile's own reading of the file as doubles gives it, interleaved or one array
+// per channel, however the reads are cut.
+TEST_F(GridWriterTest, FilesReadAsTheirDoubleReadingGivesThem)
 {
   const float specials[] = { 0.5f,
                              -0.0f,
@@ -353,19 +354,29 @@ TEST_F(GridWriterTest, FloatFilesReadAsTheirDoubleReadingGivesThem)
                              std::numeric_limits<float>::quiet_NaN(),
                              0.1f,
                              -1.0f };
-  for (const int major : { SF_FORMAT_WAV, SF_FORMAT_AIFF })
+  struct Case
+  {
+    const char* name;
+    int format;
+  };
+  const Case cases[] = { { "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+                         { "float.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+                         { "pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24 } };
+  for (const Case& c : cases)
     for (const int channels : { 1, 2 })
     {
-      SCOPED_TRACE(testing::Message() << (major == SF_FORMAT_WAV ? "wav, " : "aiff, ") << channels << " channels");
-      const std::string path = Path(major == SF_FORMAT_WAV ? "float.wav" : "float.aiff");
+      SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
+      const std::string path = Path(c.name);
+      const bool floats = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
       constexpr std::int64_t kFrames = 5000;
       std::vector<float> samples(std::size_t(kFrames * channels));
       for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = i % 7 == 3 ? specials[(i / 7) % std::size(specials)] : float(std::sin(0.01 * double(i)));
+        samples[i] =
+            floats && i % 7 == 3 ? specials[(i / 7) % std::size(specials)] : float(0.9 * std::sin(0.01 * double(i)));
       SF_INFO info {};
       info.channels = channels;
       info.samplerate = 48000;
-      info.format = major | SF_FORMAT_FLOAT;
+      info.format = c.format;
       SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
       ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
       ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
@@ -378,16 +389,34 @@ TEST_F(GridWriterTest, FloatFilesReadAsTheirDoubleReadingGivesThem)
       ASSERT_EQ(sf_readf_double(file, expected.data(), kFrames), kFrames);
       sf_close(file);
 
+      const std::int64_t cuts[] = { 1, 999, 3000, 4000 };
       std::string error;
       std::unique_ptr<AudioSource> source = OpenAudioFile(path, error);
       ASSERT_NE(source, nullptr) << error;
       std::vector<double> read(samples.size() + 4000 * std::size_t(channels));
       std::int64_t frames = 0;
-      for (const std::int64_t count : { 1, 999, 3000, 4000 })
-        frames += source->Read(read.data() + frames * channels, count);
+      for (const std::int64_t count : cuts) frames += source->Read(read.data() + frames * channels, count);
       EXPECT_EQ(frames, kFrames);
       for (std::size_t i = 0; i < samples.size(); ++i)
         ASSERT_EQ(std::bit_cast<std::uint64_t>(read[i]), std::bit_cast<std::uint64_t>(expected[i])) << "sample " << i;
+
+      source = OpenAudioFile(path, error);
+      ASSERT_NE(source, nullptr) << error;
+      std::vector<std::vector<double>> planes(std::size_t(channels),
+                                              std::vector<double>(std::size_t { kFrames + 4000 }));
+      std::vector<double> scratch(std::size_t(4000 * channels));
+      frames = 0;
+      for (const std::int64_t count : cuts)
+      {
+        double* into[] = { planes[0].data() + frames, planes[std::size_t(channels - 1)].data() + frames };
+        frames += source->ReadChannels(into, scratch.data(), count);
+      }
+      EXPECT_EQ(frames, kFrames);
+      for (std::size_t f = 0; f < std::size_t(kFrames); ++f)
+        for (std::size_t ch = 0; ch < std::size_t(channels); ++ch)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(planes[ch][f]),
+                    std::bit_cast<std::uint64_t>(expected[f * std::size_t(channels) + ch]))
+              << "frame " << f << " channel " << ch;
     }
 }
 

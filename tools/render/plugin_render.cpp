@@ -37,7 +37,7 @@ struct Stretch
     }
   }
 
-  std::vector<double> interleaved; // as read
+  std::vector<double> interleaved; // a read's frames on their way into input
   std::vector<std::vector<double>> input;
   std::vector<std::vector<double>> output;
   std::vector<double*> inputs;
@@ -60,6 +60,7 @@ public:
       , sink(take)
   {
     for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
+    readInto.resize(std::size_t(audio.Channels()));
   }
 
   // Runs on each thread until every stretch is sunk or the run stopped; dither is null on the
@@ -143,7 +144,8 @@ private:
     std::int64_t frames = 0;
     while (frames < capacity)
     {
-      const std::int64_t count = source.Read(stretch.interleaved.data() + frames * channels, capacity - frames);
+      for (int c = 0; c < channels; ++c) readInto[std::size_t(c)] = stretch.inputs[std::size_t(c)] + frames;
+      const std::int64_t count = source.ReadChannels(readInto.data(), stretch.interleaved.data(), capacity - frames);
       if (count < 0)
       {
         reason = "cannot read the input after frame " + std::to_string(framesRead + frames);
@@ -152,21 +154,6 @@ private:
       if (count == 0) break;
       frames += count;
     }
-    const double* from = stretch.interleaved.data();
-    if (channels == 2)
-    {
-      // Both channels in one pass over the frames, which the compiler does two at a time.
-      double* left = stretch.inputs[0];
-      double* right = stretch.inputs[1];
-      for (std::int64_t f = 0; f < frames; ++f)
-      {
-        left[f] = from[2 * f];
-        right[f] = from[2 * f + 1];
-      }
-    }
-    else
-      for (int c = 0; c < channels; ++c)
-        for (std::int64_t f = 0; f < frames; ++f) stretch.inputs[std::size_t(c)][f] = from[f * channels + c];
     stretch.frames = frames;
     framesRead += frames;
     return true;
@@ -175,7 +162,9 @@ private:
   AudioSource& source;
   const BlockSink& sink;
   std::vector<Stretch> stretches;
-  std::int64_t framesRead = 0; // touched only by the thread that reads
+  // Touched only by the thread that reads.
+  std::int64_t framesRead = 0;
+  std::vector<double*> readInto; // where the next read puts each channel's frames
 
   std::mutex mutex; // guards everything below
   std::condition_variable changed;
