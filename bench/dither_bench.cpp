@@ -1,5 +1,5 @@
-// Cost of the dither engine: RenderBlock on 512-frame stereo blocks at 48 kHz, reported as
-// time per sample per channel, and the designs of all thirteen powers that an activation makes.
+// Cost of the dither engine: RenderBlock on 512-frame stereo and mono blocks at 48 kHz, reported
+// as time per sample per channel, and the designs of all thirteen powers that an activation makes.
 
 #include "engine/dither_processor.h"
 #include "engine/ombrix_params.h"
@@ -46,20 +46,25 @@ struct BenchEngine
   std::array<double*, kChannels> outputs {};
 };
 
-// Arguments: power, dither on (1) or off (0).
-void BM_RenderBlock(benchmark::State& state)
+void RenderBlocks(benchmark::State& state, int channels)
 {
   BenchEngine engine(int(state.range(0)), state.range(1) != 0);
   for (auto _ : state)
   {
-    engine.dither->RenderBlock(engine.inputs.data(), engine.outputs.data(), kFrames, kChannels);
+    engine.dither->RenderBlock(engine.inputs.data(), engine.outputs.data(), kFrames, channels);
     benchmark::DoNotOptimize(engine.out[0].data());
     benchmark::ClobberMemory();
   }
-  const double samples = double(state.iterations()) * kFrames * kChannels;
+  const double samples = double(state.iterations()) * kFrames * channels;
   state.counters["ns_per_sample_channel"] =
       benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(int64_t(samples));
+}
+
+// Arguments: power, dither on (1) or off (0).
+void BM_RenderBlock(benchmark::State& state)
+{
+  RenderBlocks(state, kChannels);
 }
 BENCHMARK(BM_RenderBlock)
     ->ArgNames({ "power", "dither" })
@@ -68,6 +73,13 @@ BENCHMARK(BM_RenderBlock)
     ->Args({ 0, 1 })
     ->Args({ 0, 0 })
     ->Args({ 9, 0 });
+
+// The same for one channel, which has no second recursion to run beside its own.
+void BM_RenderBlockMono(benchmark::State& state)
+{
+  RenderBlocks(state, 1);
+}
+BENCHMARK(BM_RenderBlockMono)->ArgNames({ "power", "dither" })->Args({ 9, 1 });
 
 // Argument: the sample rate.
 void BM_DesignShapingFilters(benchmark::State& state)

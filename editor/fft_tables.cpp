@@ -65,11 +65,29 @@ void BuildTwiddles() noexcept
 
 void BuildPermutation() noexcept
 {
-  for (int n = kFftMinSize; n <= kFftMaxSize; n *= 2)
+  // Block n holds t at n - Scramble(t, n), taken modulo n so that t = 0 stays at 0. The two
+  // smallest blocks come from the definition; every larger one is put together from the two
+  // below it, as Scramble builds a block of size b from the blocks of b / 2 and b / 4.
+  for (int n = kFftMinSize; n <= 4; n *= 2)
   {
     std::int32_t* block = permutation + (n - 2);
     block[0] = 0;
     for (int t = 1; t < n; ++t) block[n - Scramble(t, n)] = t;
+  }
+  for (int b = 8; b <= kFftMaxSize; b *= 2)
+  {
+    std::int32_t* block = permutation + (b - 2);
+    const std::int32_t* half = permutation + (b / 2 - 2);
+    const std::int32_t* quarter = permutation + (b / 4 - 2);
+    const auto place = [&](int scrambled, int t) { block[(b - scrambled) & (b - 1)] = t; };
+    // Position j of a block of size m holds the frequency whose Scramble is (m - j) mod m.
+    for (int j = 0; j < b / 2; ++j) place(2 * ((b / 2 - j) & (b / 2 - 1)), half[j]);
+    for (int j = 0; j < b / 4; ++j)
+    {
+      const int scrambled = (b / 4 - j) & (b / 4 - 1);
+      place(4 * scrambled + 1, quarter[j] + b / 2);
+      place((b - 1) & (4 * scrambled - 1), quarter[j] + 3 * b / 4);
+    }
   }
 }
 

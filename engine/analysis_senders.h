@@ -56,8 +56,13 @@ public:
   template <class Delegate>
   void TransmitPackets(Delegate& delegate)
   {
-    while (queue.Pop(outgoing))
-      delegate.SendPacketToControl(outgoing.controlTag, 0, static_cast<int>(sizeof(Packet)), &outgoing);
+    // Each packet is handed over from its slot, which the audio thread leaves alone until
+    // it is dropped.
+    while (const Packet* outgoing = queue.Front())
+    {
+      delegate.SendPacketToControl(outgoing->controlTag, 0, static_cast<int>(sizeof(Packet)), outgoing);
+      queue.DropFront();
+    }
   }
 
 protected:
@@ -79,7 +84,6 @@ protected:
 
 private:
   SpscRing<Packet, static_cast<std::size_t>(QueueSize) + 1> queue;
-  Packet outgoing {}; // main thread only: the packet being delivered
 };
 
 // Sends blocks of BufferLength consecutive samples per channel, for the spectrum graphs.
@@ -139,14 +143,15 @@ public:
       {
         const double* source = inputs[c] + s;
         float* destination = packet.payload[Index(c)].data() + fillPosition;
-        float channelSum = channelSums[Index(c)];
+        // Bit 31 of a NaN's magnitude bits plus 2^23 - 1 is set, and no other float's: gathered
+        // with integer operations, so that the copy runs several samples at a time.
+        uint32_t nanBits = 0;
         for (int i = 0; i < run; ++i)
         {
-          const float value = static_cast<float>(source[i]);
-          destination[i] = value;
-          channelSum += std::fabs(value);
+          destination[i] = static_cast<float>(source[i]);
+          nanBits |= (std::bit_cast<uint32_t>(destination[i]) & 0x7fffffffu) + 0x007fffffu;
         }
-        channelSums[Index(c)] = channelSum;
+        channelSums[Index(c)] = AddMagnitudes(channelSums[Index(c)], destination, run, (nanBits >> 31) != 0);
       }
       fillPosition += run;
       s += run;
@@ -159,12 +164,25 @@ private:
 
   static constexpr std::size_t Index(int i) noexcept { return static_cast<std::size_t>(i); }
 
+  // Audio thread
+  // sum + |values[0]| + ... + |values[count - 1]|, added in time order, as far as the
+  // threshold can tell: the sum only decides whether the buffer is louder than the threshold,
+  // and magnitudes never make it smaller, so once past it the rest need not be added. A NaN
+  // among the values (nan) still makes the whole sum NaN, which no comparison passes.
+  [[nodiscard]] float AddMagnitudes(float sum, const float* values, int count, bool nan) const noexcept
+  {
+    if (nan) return std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < count && !(sum > threshold); ++i) sum += std::fabs(values[i]);
+    return sum;
+  }
+
   // Audio thread state
   typename Base::Packet packet {}; // the buffer being filled
   int32_t fillPosition = 0;        // frames of the current buffer already filled
   int32_t bufferLength;
-  std::array<float, static_cast<std::size_t>(MaxChannels)> channelSums {}; // sum of |sample| of the current buffer
-  float previousSum = 1.0f;                                                // so that the first buffer always goes out
+  // sum of |sample| of the current buffer, or as much of it as passes the threshold
+  std::array<float, static_cast<std::size_t>(MaxChannels)> channelSums {};
+  float previousSum = 1.0f; // so that the first buffer always goes out
   float threshold;
 };
 

@@ -49,9 +49,7 @@ void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
   for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxShapingTaps);
   signalSum.resize(frames);
   noiseSum.resize(frames);
-  ditherCapacity = std::max(maxBlockSize, 1);
-  ditherValues.resize(std::size_t(ditherCapacity) * kMaxChannels);
-  randomWords.resize(std::size_t(ditherCapacity) * 4);
+  ditherDraw.Resize(maxBlockSize);
 
   peakInput[0] = &adjustLevel;
   peakSender.SetSampleRate(sampleRate);
@@ -81,46 +79,17 @@ const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept
   return shapingDesigns.ForPower(TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps));
 }
 
-void DitherProcessor::DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept
+int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
 {
-  // The switch is read afresh for every frame, in the order the frames are dithered; the
-  // engine words for the dithered frames are then drawn in one run, in that same order.
-  const int frames = end - begin;
-  std::size_t dithered = 0;
+  // The switch is read afresh for every frame, in the order the frames are dithered.
+  int on = 0;
   for (int i = 0; i < frames; ++i)
   {
-    const bool on = ditherOn.load(std::memory_order_relaxed);
-    dither[i] = on ? 1.0 : 0.0;
-    dithered += on ? 1 : 0;
+    const uint8_t read = ditherOn.load(std::memory_order_relaxed);
+    reads[i] = read;
+    on += read;
   }
-  if (dithered == 0) return;
-
-  const std::size_t wordsPerFrame = shaped ? 2 : 4;
-  randomEngine.Generate(randomWords.data(), dithered * wordsPerFrame);
-  const uint32_t* words = randomWords.data();
-  ChannelDitherState& state = channelStates[std::size_t(channel)];
-  const double gain = state.ditherGain;
-  double previous = state.previousUniform;
-  for (int i = 0; i < frames; ++i)
-  {
-    if (dither[i] == 0.0) continue;
-    double d;
-    if (shaped)
-    {
-      // First difference of uniforms: triangular dither with a high-pass spectrum.
-      const double u = NextUniform(words);
-      d = previous - u;
-      previous = u;
-    }
-    else
-    {
-      const double u1 = NextUniform(words);
-      const double u2 = NextUniform(words);
-      d = u1 + u2 - 1.0;
-    }
-    dither[i] = d * gain;
-  }
-  state.previousUniform = previous;
+  return on;
 }
 
 void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept
@@ -134,17 +103,24 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   const bool shaped = taps > 0;
   const double scale = QuantScale();
 
-  // Only the first frames entries are ever read back or sent, so only they are cleared.
+  // A block that fits the buffers runs its channels side by side in one run, which writes the
+  // graph sums as means; a longer one adds run after run to sums that start at zero. Only the
+  // first frames entries are ever read back or sent.
+  const int capacity = ditherDraw.Capacity();
+  const bool oneRun = channelCount > 0 && frames <= capacity;
   const std::size_t sumFrames = std::min(signalSum.size(), std::size_t(std::max(frames, 0)));
-  std::fill_n(signalSum.begin(), sumFrames, 0.0);
-  std::fill_n(noiseSum.begin(), sumFrames, 0.0);
+  if (!oneRun)
+  {
+    std::fill_n(signalSum.begin(), sumFrames, 0.0);
+    std::fill_n(noiseSum.begin(), sumFrames, 0.0);
+  }
   double maxLevel = 0.0;
 
   // A lower tap count than the last block's keeps the ring but not a position beyond it.
   if (shaped)
     for (int c = 0; c < channelCount; ++c) channelStates[std::size_t(c)].historyPos %= taps;
 
-  const auto block = [&](int firstFrame, int lastFrame)
+  const auto block = [&](int firstFrame, int lastFrame, DitherSource source)
   {
     return KernelBlock { lastFrame - firstFrame,
                          filter.coefficients.data(),
@@ -153,47 +129,56 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
                          signalSum.data(),
                          noiseSum.data(),
                          int(sumFrames),
-                         firstFrame };
+                         firstFrame,
+                         oneRun,
+                         source };
   };
-  const auto lane = [&](int channel, int firstFrame, const double* dither)
+  const auto lane = [&](int channel, int firstFrame)
   {
-    return KernelLane { inputs[channel] + firstFrame, outputs[channel] + firstFrame, dither,
-                        &channelStates[std::size_t(channel)], 0.0 };
+    return KernelLane { inputs[channel] + firstFrame,
+                        outputs[channel] + firstFrame,
+                        nullptr,
+                        nullptr,
+                        &channelStates[std::size_t(channel)],
+                        0.0 };
   };
 
   double sumSquares[kMaxChannels] = { 0.0, 0.0 };
   bool ditheredAtEnd[kMaxChannels] = { false, false };
-  double* ditherOf[kMaxChannels] = { ditherValues.data(), ditherValues.data() + ditherCapacity };
+  int dithered[kMaxChannels] = { 0, 0 };
 
-  if (channelCount == kMaxChannels && frames <= ditherCapacity)
+  if (oneRun)
   {
-    // Random numbers are drawn channel after channel, as a channel-by-channel loop would
-    // draw them; the two recursions then run side by side.
+    // The switch is read and random numbers are drawn channel after channel, as a
+    // channel-by-channel loop would; the two recursions then run side by side.
+    KernelLane lanes[kMaxChannels];
     for (int c = 0; c < channelCount; ++c)
     {
-      DrawDither(c, 0, frames, shaped, ditherOf[c]);
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
+      dithered[c] = ReadDitherSwitch(ditherDraw.Reads(c), frames);
+      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
+      lanes[c] = lane(c, 0);
     }
-    KernelLane lanes[2] = { lane(0, 0, ditherOf[0]), lane(1, 0, ditherOf[1]) };
-    RunRequantiseKernel(lanes, block(0, frames), hardwareRounding);
-    sumSquares[0] = lanes[0].sumSquares;
-    sumSquares[1] = lanes[1].sumSquares;
+    const std::span<KernelLane> run(lanes, std::size_t(channelCount));
+    const DitherSource source = ditherDraw.Draw(randomEngine, run, dithered, frames, shaped);
+    RunRequantiseKernel(run, block(0, frames, source), hardwareRounding);
+    for (int c = 0; c < channelCount; ++c) sumSquares[c] = lanes[c].sumSquares;
   }
   else
   {
-    // One channel, or a block longer than the buffers: channel after channel, in runs.
+    // A block longer than the buffers: channel after channel, in runs.
     for (int c = 0; c < channelCount; ++c)
     {
-      for (int begin = 0; begin < frames; begin += ditherCapacity)
+      for (int begin = 0; begin < frames; begin += capacity)
       {
-        const int end = std::min(frames, begin + ditherCapacity);
-        DrawDither(c, begin, end, shaped, ditherOf[0]);
-        KernelLane lanes[1] = { lane(c, begin, ditherOf[0]) };
+        const int end = std::min(frames, begin + capacity);
+        dithered[0] = ReadDitherSwitch(ditherDraw.Reads(0), end - begin);
+        KernelLane lanes[1] = { lane(c, begin) };
         lanes[0].sumSquares = sumSquares[c];
-        RunRequantiseKernel(lanes, block(begin, end), hardwareRounding);
+        const DitherSource source = ditherDraw.Draw(randomEngine, lanes, dithered, end - begin, shaped);
+        RunRequantiseKernel(lanes, block(begin, end, source), hardwareRounding);
         sumSquares[c] = lanes[0].sumSquares;
       }
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed);
+      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
     }
   }
 
@@ -213,7 +198,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   if (channelCount > 0)
   {
     const double meanFactor = 1.0 / channelCount;
-    for (std::size_t s = 0; s < sumFrames; ++s)
+    for (std::size_t s = 0; s < sumFrames && !oneRun; ++s)
     {
       signalSum[s] *= meanFactor;
       noiseSum[s] *= meanFactor;
@@ -227,7 +212,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
     }
   }
 
-  if (frames > 0 && ditherOn.load(std::memory_order_relaxed) && peakInput[0] != nullptr)
+  if (frames > 0 && ditherOn.load(std::memory_order_relaxed) != 0 && peakInput[0] != nullptr)
   {
     adjustLevel = maxLevel;
     peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);

@@ -6,6 +6,7 @@
 // on the main thread; resets between blocks on either.
 
 #include "engine/analysis_senders.h"
+#include "engine/dither_draw.h"
 #include "engine/mersenne_twister.h"
 #include "engine/requantise_kernel.h"
 #include "engine/shaping_designs.h"
@@ -58,7 +59,7 @@ public:
   // Any thread
 
   // The "Dither" switch, read afresh by every frame.
-  void SetDitherOn(bool on) noexcept { ditherOn.exchange(on, std::memory_order_acq_rel); }
+  void SetDitherOn(bool on) noexcept { ditherOn.exchange(on ? 1 : 0, std::memory_order_acq_rel); }
   // Between blocks (a host resets on the audio thread): clears the channel states of an
   // activation. Designs nothing; never allocates, locks or waits.
   void ResetProcessing() noexcept;
@@ -82,20 +83,14 @@ public:
 
 private:
   // Audio thread
-  // A uniform in [0, 1) from the next two engine words drawn into words, which it advances.
-  static double NextUniform(const uint32_t*& words) noexcept
-  {
-    // 53 random bits: the second word supplies the high 32, the first the low 21.
-    const uint64_t bits = (uint64_t(words[1]) << 21) + (words[0] >> 11);
-    words += 2;
-    return double(int64_t(bits)) * 0x1p-53; // below 2^53: exact as a signed value
-  }
-  void DrawDither(int channel, int begin, int end, bool shaped, double* dither) noexcept;
+  // Reads the "Dither" switch once for each of frames frames into reads; the number of frames
+  // read as on.
+  int ReadDitherSwitch(uint8_t* reads, int frames) noexcept;
 
   const IParam& powerParam;
   const IParam& targetBitsParam;
 
-  std::atomic<bool> ditherOn { false };
+  std::atomic<uint8_t> ditherOn { 0 }; // 1 or 0, the byte a frame's switch read stores as it is
   MersenneTwister randomEngine;
 
   std::vector<ChannelDitherState> channelStates;
@@ -104,9 +99,7 @@ private:
 
   std::vector<double> signalSum;
   std::vector<double> noiseSum;
-  std::vector<double> ditherValues;  // per channel, one block's dither in draw order
-  std::vector<uint32_t> randomWords; // the engine words one channel's block may draw
-  int ditherCapacity = 0;            // frames of ditherValues per channel
+  DitherDraw ditherDraw; // one block's switch reads and dither, or a run's of a longer block
   bool hardwareRounding;
   double adjustLevel = 0.0;
   double* peakInput[1] = { nullptr };

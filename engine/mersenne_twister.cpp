@@ -17,7 +17,42 @@ inline uint32_t Mix(uint32_t upper, uint32_t lower, uint32_t shifted) noexcept
   return shifted ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
 }
 
+[[gnu::always_inline]] inline void TwistWords(MersenneTwisterState& state) noexcept
+{
+  // Three runs without wrap-around, so that each loop is a plain pass over the array.
+  std::size_t i = 0;
+  for (; i < state.size() - kShift; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift]);
+  for (; i < state.size() - 1; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift - state.size()]);
+  state[state.size() - 1] = Mix(state[state.size() - 1], state[0], state[kShift - 1]);
+}
+
+#if defined(__x86_64__)
+// Eight words at a time: the same integer operations.
+[[gnu::target("avx2")]] void TwistAvx2(MersenneTwisterState& state) noexcept
+{
+  TwistWords(state);
+}
+#endif
+
 } // namespace
+
+void TwistPortable(MersenneTwisterState& state) noexcept
+{
+  TwistWords(state);
+}
+
+bool TwistWide(MersenneTwisterState& state) noexcept
+{
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2")) return false;
+  TwistAvx2(state);
+  return true;
+#else
+  static_cast<void>(state);
+  return false;
+#endif
+}
 
 void MersenneTwister::Seed(uint32_t seed) noexcept
 {
@@ -29,26 +64,33 @@ void MersenneTwister::Seed(uint32_t seed) noexcept
 
 void MersenneTwister::Twist() noexcept
 {
-  // Three runs without wrap-around, so that each loop is a plain pass over the array.
-  std::size_t i = 0;
-  for (; i < kStateWords - kShift; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift]);
-  for (; i < kStateWords - 1; ++i) state[i] = Mix(state[i], state[i + 1], state[i + kShift - kStateWords]);
-  state[kStateWords - 1] = Mix(state[kStateWords - 1], state[0], state[kShift - 1]);
+  if (!TwistWide(state)) TwistPortable(state);
   index = 0;
 }
 
-void MersenneTwister::Generate(uint32_t* words, std::size_t count) noexcept
+template <class Output>
+void MersenneTwister::Draw(uint32_t* words, std::size_t count, const Output& output) noexcept
 {
   while (count > 0)
   {
     if (index == kStateWords) Twist();
     const std::size_t run = std::min(count, kStateWords - index);
     const uint32_t* source = state.data() + index;
-    for (std::size_t i = 0; i < run; ++i) words[i] = Temper(source[i]);
+    for (std::size_t i = 0; i < run; ++i) words[i] = output(source[i]);
     index += run;
     words += run;
     count -= run;
   }
+}
+
+void MersenneTwister::Generate(uint32_t* words, std::size_t count) noexcept
+{
+  Draw(words, count, [](uint32_t y) { return Temper(y); });
+}
+
+void MersenneTwister::GenerateUntempered(uint32_t* words, std::size_t count) noexcept
+{
+  Draw(words, count, [](uint32_t y) { return y; });
 }
 
 } // namespace kit

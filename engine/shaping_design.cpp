@@ -14,28 +14,41 @@ void ResizeFilter(ShapingFilter& record, int taps, int gridSize)
   record.tapCount = taps;
 }
 
-void ComputeCoefficients(ShapingFilter& record, double sampleRate, WeightingCurve& curve,
-                         DesignScratch& scratch) noexcept
+namespace
+{
+
+constexpr int kCurvePoints = kShapingGridSize / 2;
+
+// Weight of curve point e in the autocorrelation of lag k. The curve's points, which end at
+// half the sample rate, are spread over a whole turn: this is the shaping the product is
+// voiced with.
+double LagCosine(int k, int e) noexcept
+{
+  return std::cos(e * 2.0 * std::numbers::pi * k / 2048.0);
+}
+
+// Frequency of curve point i.
+double PointHz(int i, double sampleRate) noexcept
+{
+  return i * sampleRate * 0x1p-12;
+}
+
+// The design itself, with the curve's level at point i from level(i) and the cosine of lag k
+// at point e from cosine(k, e).
+template <class Level, class Cosine>
+void Design(ShapingFilter& record, const Level& level, const Cosine& cosine, DesignScratch& scratch) noexcept
 {
   const int n = std::clamp(record.tapCount, 1, kMaxShapingTaps);
-  const int points = kShapingGridSize / 2;
-  if (record.targetCurve.size() < std::size_t(points) || record.coefficients.size() < std::size_t(n)) return;
+  if (record.targetCurve.size() < std::size_t(kCurvePoints) || record.coefficients.size() < std::size_t(n)) return;
 
   // Target power curve; more taps also mean deeper shaping, as the exponent grows with n.
-  for (int i = 0; i < points; ++i)
-  {
-    const double frequencyHz = i * sampleRate * 0x1p-12;
-    record.targetCurve[std::size_t(i)] = std::pow(10.0, -curve.ThresholdCurveDb(frequencyHz, sampleRate) * n / 200.0);
-  }
+  for (int i = 0; i < kCurvePoints; ++i) record.targetCurve[std::size_t(i)] = std::pow(10.0, -level(i) * n / 200.0);
 
-  // Autocorrelation. The curve's points, which end at half the sample rate, are spread
-  // over a whole turn: this is the shaping the product is voiced with.
   auto& r = scratch.autocorrelation;
   for (int k = 0; k <= n; ++k)
   {
     double sum = 0.0;
-    for (int e = 0; e < points; ++e)
-      sum += record.targetCurve[std::size_t(e)] * std::cos(e * 2.0 * std::numbers::pi * k / 2048.0);
+    for (int e = 0; e < kCurvePoints; ++e) sum += record.targetCurve[std::size_t(e)] * cosine(k, e);
     r[std::size_t(k)] = (1.0 / 2048.0) * sum;
   }
 
@@ -51,6 +64,39 @@ void ComputeCoefficients(ShapingFilter& record, double sampleRate, WeightingCurv
     for (int l = 0; l < n; ++l) c += matrix[std::size_t(k * n + l)] * r[std::size_t(l + 1)];
     record.coefficients[std::size_t(k)] = c;
   }
+}
+
+} // namespace
+
+void PrepareDesignTables(DesignTables& tables)
+{
+  tables.curveDb.assign(std::size_t(kCurvePoints), 0.0);
+  tables.cosines.resize(std::size_t(kMaxShapingTaps + 1) * std::size_t(kCurvePoints));
+  for (int k = 0; k <= kMaxShapingTaps; ++k)
+    for (int e = 0; e < kCurvePoints; ++e) tables.cosines[std::size_t(k * kCurvePoints + e)] = LagCosine(k, e);
+}
+
+void FillCurveLevels(DesignTables& tables, double sampleRate, WeightingCurve& curve) noexcept
+{
+  if (tables.curveDb.size() < std::size_t(kCurvePoints)) return;
+  for (int i = 0; i < kCurvePoints; ++i)
+    tables.curveDb[std::size_t(i)] = curve.ThresholdCurveDb(PointHz(i, sampleRate), sampleRate);
+}
+
+void ComputeCoefficients(ShapingFilter& record, double sampleRate, WeightingCurve& curve,
+                         DesignScratch& scratch) noexcept
+{
+  Design(
+      record, [&](int i) { return curve.ThresholdCurveDb(PointHz(i, sampleRate), sampleRate); }, LagCosine, scratch);
+}
+
+void ComputeCoefficients(ShapingFilter& record, const DesignTables& tables, DesignScratch& scratch) noexcept
+{
+  const std::size_t lags = std::size_t(kMaxShapingTaps + 1);
+  if (tables.curveDb.size() < std::size_t(kCurvePoints) || tables.cosines.size() < lags * kCurvePoints) return;
+  Design(
+      record, [&](int i) { return tables.curveDb[std::size_t(i)]; },
+      [&](int k, int e) { return tables.cosines[std::size_t(k * kCurvePoints + e)]; }, scratch);
 }
 
 bool InvertSymmetric(std::span<double> cells, int size) noexcept

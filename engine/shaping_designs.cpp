@@ -9,12 +9,14 @@ ShapingDesigns::ShapingDesigns()
 {
   work.coefficients.reserve(kMaxShapingTaps);
   work.targetCurve.reserve(kShapingGridSize / 2);
+  PrepareDesignTables(designTables);
   for (ShapingFilter& filter : filters) filter.coefficients.assign(kMaxShapingTaps, 0.0);
 }
 
 void ShapingDesigns::Design(double sampleRate) noexcept
 {
   const bool designable = sampleRate > 0.0 && sampleRate <= 96000.0;
+  if (designable) FillCurveLevels(designTables, sampleRate, weightingCurve);
   for (int power = 0; power < kPowerCount; ++power)
   {
     ShapingFilter& filter = filters[std::size_t(power)];
@@ -27,7 +29,7 @@ void ShapingDesigns::Design(double sampleRate) noexcept
       continue;
     }
     ResizeFilter(work, taps, kShapingGridSize);
-    ComputeCoefficients(work, sampleRate, weightingCurve, designScratch);
+    ComputeCoefficients(work, designTables, designScratch);
     filter.coefficients.assign(work.coefficients.begin(), work.coefficients.end());
     filter.tapCount = taps;
   }

@@ -33,6 +33,7 @@ private:
   std::array<ShapingFilter, kPowerCount> filters;
   ShapingFilter work; // the design in progress, with its target curve
   WeightingCurve weightingCurve;
+  DesignTables designTables;
   DesignScratch designScratch;
 };
 

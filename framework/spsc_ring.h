@@ -71,6 +71,16 @@ public:
     return true;
   }
 
+  // Consumer thread. The oldest item where it lies, or null when the ring is empty; it stays
+  // in place, unchanged, until DropFront. For items too large to copy out.
+  [[nodiscard]] const T* Front() const noexcept
+  {
+    const std::size_t read = readIndex.load(std::memory_order_relaxed);
+    // Acquire: pairs with the producer's release, so the slot is complete.
+    if (read == writeIndex.load(std::memory_order_acquire) || !slots) return nullptr;
+    return &slots[read];
+  }
+
   // Consumer thread. Removes the oldest item, if any.
   void DropFront() noexcept
   {

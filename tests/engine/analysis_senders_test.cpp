@@ -199,6 +199,69 @@ TEST(BufferSender, QuietInputStopsAfterOneMoreQuietBuffer)
   }
 }
 
+// Whether each buffer goes out, against the rule computed here: the float sum of |x| over the
+// buffer in time order, compared with the threshold, for this buffer or the one before it. The
+// buffers pass the threshold early, late, only on their last frame, never, and carry a NaN,
+// before or after the point where their sum passes it, or an infinity.
+TEST(BufferSender, EachBufferGoesOutAsItsWholeSumDecides)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const double quiet = 1e-9; // 4096 of them sum to 4.1e-6, below -90 dB
+  std::vector<std::vector<double>> buffers;
+  const auto buffer = [&](double level, std::vector<std::pair<int, double>> changes)
+  {
+    std::vector<double> samples = Constant(kBufferFrames, level);
+    for (const auto& [index, value] : changes) samples[std::size_t(index)] = value;
+    buffers.push_back(samples);
+  };
+  buffer(quiet, {});                             // quiet, still sent: the first buffer
+  buffer(quiet, {});                             // quiet
+  buffer(quiet, { { 3, 0.5 } });                 // passes early
+  buffer(quiet, { { 4000, nan } });              // a NaN after a quiet start: never passes
+  buffer(quiet, {});                             // quiet after quiet
+  buffer(quiet, { { 2, 0.5 }, { 4000, nan } });  // a NaN long after the sum passed
+  buffer(quiet, {});                             // quiet
+  buffer(quiet, { { 4095, 3.2e-5 } });           // passes only with its last frame
+  buffer(quiet, { { 10, 1e30 }, { 11, 1e30 } }); // beyond float: infinity passes
+  buffer(0.0, {});                               // silence, sent after a loud buffer
+  buffer(0.0, {});                               // silence
+  buffer(quiet, { { 0, -0.25 }, { 1, nan } });   // passes with the first frame, then a NaN
+  buffer(quiet, { { 4095, -std::numeric_limits<double>::infinity() } });
+
+  // Frame 5 tells the buffers apart.
+  std::vector<double> all;
+  for (std::size_t k = 0; k < buffers.size(); ++k)
+  {
+    buffers[k][5] = 1e-12 * double(k + 1);
+    all.insert(all.end(), buffers[k].begin(), buffers[k].end());
+  }
+  all.push_back(0.0); // the first frame of the next buffer sends the last one
+  std::vector<std::size_t> expected;
+  float previous = 1.0f;
+  for (std::size_t k = 0; k < buffers.size(); ++k)
+  {
+    float sum = 0.0f;
+    for (const double sample : buffers[k]) sum += std::fabs(static_cast<float>(sample));
+    if (sum > kMinus90Db || previous > kMinus90Db) expected.push_back(k);
+    previous = sum;
+  }
+  // A NaN's sum passes no comparison: buffers 5 and 11 stay in though they passed the threshold
+  // before it, and so do the buffers after them unless they are loud themselves.
+  ASSERT_EQ(expected, (std::vector<std::size_t> { 0, 2, 3, 7, 8, 9, 12 }));
+
+  for (const int chunk : { 1, 500, 4096 })
+  {
+    SCOPED_TRACE(testing::Message() << "chunk " << chunk);
+    auto sender = std::make_unique<SpectrumSender>(-90.0, kBufferFrames);
+    Feed(*sender, all, chunk);
+    std::vector<std::size_t> sent;
+    for (const DeliveredPacket& packet : Drain(*sender))
+      for (std::size_t k = 0; k < buffers.size(); ++k)
+        if (packet.Sample(5) == static_cast<float>(buffers[k][5])) sent.push_back(k);
+    EXPECT_EQ(sent, expected);
+  }
+}
+
 TEST(BufferSender, ThresholdIsTheDecibelAmplitudeOrAlwaysSendAtMinus100)
 {
   struct Case

@@ -1,5 +1,6 @@
 #include "engine/dither_processor.h"
 #include "engine_fixture.h"
+#include "framework/flush_denormals.h"
 #include "reference_dither.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,62 @@ TEST(DitherProcessor, MatchesThePlainRecursionBitForBit)
     { "32 bits", 12, 32, true, 2, 48000.0, { 256 } },
   };
   for (const ReferenceCase& c : cases) CompareWithReference(c);
+}
+
+// Every tap count, with one channel and two, dither on and off, at the shallowest, common and
+// deepest grids: blocks that fit the buffers, a single frame, and one longer than them.
+TEST(DitherProcessor, EveryPowerChannelCountAndDepthMatchesThePlainRecursion)
+{
+  for (int power = 0; power <= 12; ++power)
+    for (const int channels : { 1, 2 })
+      for (const bool ditherOn : { true, false })
+        for (const int bits : { 6, 16, 24, 32 })
+        {
+          const ReferenceCase c { "", power, bits, ditherOn, channels, 48000.0, { 256, 1, 100, 700, 256 } };
+          SCOPED_TRACE(testing::Message() << "power " << power << ", " << channels << " channels, "
+                                          << (ditherOn ? "dither" : "no dither") << ", " << bits << " bits");
+          CompareWithReference(c);
+        }
+}
+
+// Errors that decay below the smallest normal double, from inputs far below any grid and
+// digital silence after them, give the output of the recursion in units with denormals
+// flushed, whichever grid the recursion runs in.
+TEST(DitherProcessor, VanishingErrorsGiveTheRecursionsOutput)
+{
+  for (const int power : { 1, 5, 9, 12 })
+    for (const bool ditherOn : { false, true })
+      for (const int bits : { 6, 32 })
+      {
+        SCOPED_TRACE(testing::Message() << "power " << power << (ditherOn ? ", dither, " : ", no dither, ") << bits
+                                        << " bits");
+        Engine engine(48000.0, 512);
+        engine.SetParam(kParamPsychoacousticPower, power);
+        engine.SetParam(kParamTargetBits, bits);
+        engine.SetParam(kParamDither, ditherOn ? 1.0 : 0.0);
+        ReferenceDither reference(kTestSeed);
+        const std::vector<double> coefficients(engine.Coefficients().begin(), engine.Coefficients().end());
+        const double scale = engine.dither->QuantScale();
+        // Tiny signals, silence for the errors to decay through 2^-1022, a denormal signal that
+        // counts as silence, then an ordinary one that meets what is left of the errors.
+        const double amplitudes[] = { 1e-300, 0.0, 0.0, 0.0, 1e-306, 0.0, 0.0, 3e-310, 0.0, 0.25 };
+        for (const double amplitude : amplitudes)
+        {
+          SCOPED_TRACE(amplitude);
+          std::vector<std::vector<double>> in { Sine(512, amplitude, 0.011), Sine(512, -amplitude, 0.007) };
+          std::vector<std::vector<double>> out;
+          std::vector<std::vector<double>> expected(2);
+          engine.Render(in, out, 512);
+          {
+            ScopedFlushDenormals flush;
+            (void)reference.Render(in, expected, coefficients, scale, ditherOn);
+          }
+          for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t s = 0; s < 512; ++s)
+              ASSERT_TRUE(SameBits(out[ch][s], expected[ch][s]))
+                  << "channel " << ch << " frame " << s << ": " << out[ch][s] << " vs " << expected[ch][s];
+        }
+      }
 }
 
 TEST(DitherProcessor, LowerTapCountKeepsTheRingButWrapsThePosition)

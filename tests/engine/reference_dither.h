@@ -45,6 +45,17 @@ public:
   double Render(const std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
                 std::span<const double> coefficients, double scale, bool ditherOn)
   {
+    std::vector<std::vector<bool>> switchReads;
+    for (const std::vector<double>& channel : in) switchReads.emplace_back(channel.size(), ditherOn);
+    return Render(in, out, coefficients, scale, switchReads, std::vector<bool>(in.size(), ditherOn));
+  }
+
+  // The same with the "Dither" switch as read for each frame (switchReads[c][s]) and after
+  // each channel's frames (readAtEnd[c]), which decides whether the level sets the gain.
+  double Render(const std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
+                std::span<const double> coefficients, double scale, const std::vector<std::vector<bool>>& switchReads,
+                const std::vector<bool>& readAtEnd)
+  {
     const int taps = int(coefficients.size());
     const bool shaped = taps > 0;
     double maxLevel = 0.0;
@@ -63,7 +74,7 @@ public:
         const double v0 = x < 1.0 ? x : 1.0;
         const double w = v0 > -1.0 ? v0 : -1.0;
         double d = 0.0;
-        if (ditherOn)
+        if (switchReads[std::size_t(c)][s])
         {
           if (shaped)
           {
@@ -99,7 +110,7 @@ public:
         }
         sumSquares += w * w;
       }
-      if (ditherOn && frames > 0)
+      if (readAtEnd[std::size_t(c)] && frames > 0)
       {
         const double level = std::sqrt(sumSquares / double(frames));
         state.ditherGain = 1.0 - 0.6 * level;

@@ -34,10 +34,11 @@ std::vector<std::vector<double>> RunLanes(std::vector<LaneData> lanes, const std
   {
     lane.output.assign(std::size_t(frames), 0.0);
     lane.state.errorHistory.assign(12, 0.0);
-    kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.dither.data(), &lane.state, 0.0 });
+    kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.dither.data(), nullptr, &lane.state, 0.0 });
   }
   const KernelBlock block {
-    frames, coefficients.data(), int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames, 0
+    frames, coefficients.data(),  int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames, 0,
+    false,  DitherSource::kValues
   };
   RunRequantiseKernel(kernelLanes, block, hardwareRounding);
   std::vector<std::vector<double>> outputs;

@@ -145,8 +145,9 @@ constexpr uint64_t kStressItems = 200000;
 
 // Producer and consumer on two threads. retryWhenFull: the producer spins until each
 // item fits, so every item must arrive; otherwise it drops, and arrivals must still be
-// whole, strictly increasing and never repeated. peekThenDrop: the consumer reads each item
-// in place and removes it afterwards, as a consumer that may fail to pass it on.
+// whole, strictly increasing and never repeated. take: how the consumer takes each item out,
+// a copy at once, a copy removed afterwards as by a consumer that may fail to pass it on, or
+// read in its slot and removed afterwards.
 struct NumberedItems
 {
   static NumberedItem Make(uint64_t sequence) { return MakeItem(sequence); }
@@ -154,11 +155,10 @@ struct NumberedItems
   static bool Whole(const NumberedItem& item) { return ItemComplete(item); }
 };
 
-void RunTwoThreads(bool retryWhenFull, bool peekThenDrop = false)
+void RunTwoThreads(bool retryWhenFull, test::RingTake take = test::RingTake::kPop)
 {
   SpscRing<NumberedItem, 8> ring;
-  const test::RingStressResult result =
-      test::RunRingStress<NumberedItems>(ring, kStressItems, retryWhenFull, peekThenDrop);
+  const test::RingStressResult result = test::RunRingStress<NumberedItems>(ring, kStressItems, retryWhenFull, take);
   EXPECT_TRUE(result.whole);
   EXPECT_TRUE(result.ordered);
   EXPECT_EQ(result.received, result.pushed);
@@ -181,8 +181,14 @@ TEST(SpscRing, TwoThreadsWithDropsDeliverWholeItemsInOrderWithoutRepeats)
 
 TEST(SpscRing, TwoThreadsPeekingBeforeDroppingSeeEveryItemOnceAndWhole)
 {
-  RunTwoThreads(true, true);
-  RunTwoThreads(false, true);
+  RunTwoThreads(true, test::RingTake::kPeekThenDrop);
+  RunTwoThreads(false, test::RingTake::kPeekThenDrop);
+}
+
+TEST(SpscRing, TwoThreadsReadingItemsInTheirSlotsSeeEveryItemOnceAndWhole)
+{
+  RunTwoThreads(true, test::RingTake::kInPlace);
+  RunTwoThreads(false, test::RingTake::kInPlace);
 }
 
 TEST(SpscRing, PeekLeavesTheItemAndDropFrontOnAnEmptyRingDoesNothing)
@@ -191,11 +197,14 @@ TEST(SpscRing, PeekLeavesTheItemAndDropFrontOnAnEmptyRingDoesNothing)
   ring.DropFront();
   int item = 0;
   EXPECT_FALSE(ring.Peek(item));
+  EXPECT_EQ(ring.Front(), nullptr);
   ASSERT_TRUE(ring.Push(7) && ring.Push(8));
   ASSERT_TRUE(ring.Peek(item));
   EXPECT_EQ(item, 7);
   ASSERT_TRUE(ring.Peek(item));
   EXPECT_EQ(item, 7);
+  ASSERT_NE(ring.Front(), nullptr);
+  EXPECT_EQ(*ring.Front(), 7);
   ring.DropFront();
   ASSERT_TRUE(ring.Pop(item));
   EXPECT_EQ(item, 8);

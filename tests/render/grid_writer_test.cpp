@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +119,48 @@ TEST_F(GridWriterTest, WritesExactIntegerCodesForEveryDepthAndFormat)
     for (std::size_t i = 0; i < codes.size(); ++i)
       EXPECT_EQ(std::int64_t(read[i]) >> (32 - c.bits), codes[i]) << "sample " << i;
   }
+}
+
+// Writes longer than the writer's chunks, mono and stereo: every frame's code lands in its own
+// frame and channel, and a sample off the grid far into the run is named by its frame.
+TEST_F(GridWriterTest, LongWritesKeepEveryCodeInItsFrameAndChannel)
+{
+  constexpr std::int64_t kFrames = 40000;
+  for (const int channels : { 1, 2 })
+    for (const int bits : { 6, 12, 16, 24, 31 })
+    {
+      SCOPED_TRACE(testing::Message() << channels << " channels, " << bits << " bits");
+      const std::int64_t top = std::int64_t(1) << (bits - 1);
+      // A different code for each frame and channel, through the whole range.
+      const auto code = [&](std::int64_t frame, int channel)
+      { return (frame * 7919 + channel * 104729) % (2 * top) - top; };
+      std::vector<std::vector<double>> audio(std::size_t(channels), std::vector<double>(std::size_t { kFrames }));
+      for (int c = 0; c < channels; ++c)
+        for (std::int64_t f = 0; f < kFrames; ++f)
+          audio[std::size_t(c)][std::size_t(f)] = std::ldexp(double(code(f, c)), -(bits - 1));
+      const double* const planes[] = { audio[0].data(), audio[std::size_t(channels - 1)].data() };
+
+      std::string error;
+      const std::string path = Path("long.wav");
+      std::unique_ptr<GridWriter> writer = GridWriter::Create(path, bits, channels, 48000.0, kFrames, {}, error);
+      ASSERT_NE(writer, nullptr) << error;
+      ASSERT_TRUE(writer->Write(planes, kFrames, error)) << error;
+      ASSERT_TRUE(writer->Commit(error)) << error;
+      EXPECT_EQ(writer->Clamped(), 0);
+      SF_INFO info {};
+      const std::vector<int> read = ReadInts(path, info);
+      ASSERT_EQ(read.size(), std::size_t(kFrames * channels));
+      for (std::int64_t f = 0; f < kFrames; ++f)
+        for (int c = 0; c < channels; ++c)
+          ASSERT_EQ(std::int64_t(read[std::size_t(f * channels + c)]) >> (32 - bits), code(f, c))
+              << "frame " << f << " channel " << c;
+
+      audio[std::size_t(channels - 1)][30001] = std::ldexp(0.5, -(bits - 1)); // half a step
+      writer = GridWriter::Create(Path("off.wav"), bits, channels, 48000.0, kFrames, {}, error);
+      ASSERT_NE(writer, nullptr) << error;
+      EXPECT_FALSE(writer->Write(planes, kFrames, error));
+      EXPECT_NE(error.find("-bit grid (frame 30001)"), std::string::npos) << error;
+    }
 }
 
 TEST_F(GridWriterTest, ClampsBeyondFullScaleAndCountsIt)
@@ -291,6 +336,88 @@ TEST_F(GridWriterTest, FilesAreReadBlockByBlockAsMonoOrStereoOnly)
   std::string error;
   EXPECT_EQ(OpenAudioFile(Path("absent.wav"), error), nullptr);
   EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// Float files, little- and big-endian, mono and stereo, with values beyond full scale, the
+// smallest denormal, negative zero, infinities and NaN, and a 24-bit file: every sample
+// arrives as libsndfile's own reading of the file as doubles gives it, interleaved or one array
+// per channel, however the reads are cut.
+TEST_F(GridWriterTest, FilesReadAsTheirDoubleReadingGivesThem)
+{
+  const float specials[] = { 0.5f,
+                             -0.0f,
+                             1.75f,
+                             -3.0e9f,
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(),
+                             0.1f,
+                             -1.0f };
+  struct Case
+  {
+    const char* name;
+    int format;
+  };
+  const Case cases[] = { { "float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT },
+                         { "float.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT },
+                         { "pcm24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24 } };
+  for (const Case& c : cases)
+    for (const int channels : { 1, 2 })
+    {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
+      const std::string path = Path(c.name);
+      const bool floats = (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+      constexpr std::int64_t kFrames = 5000;
+      std::vector<float> samples(std::size_t(kFrames * channels));
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] =
+            floats && i % 7 == 3 ? specials[(i / 7) % std::size(specials)] : float(0.9 * std::sin(0.01 * double(i)));
+      SF_INFO info {};
+      info.channels = channels;
+      info.samplerate = 48000;
+      info.format = c.format;
+      SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+      ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+      ASSERT_EQ(sf_writef_float(file, samples.data(), kFrames), kFrames);
+      sf_close(file);
+
+      SF_INFO readInfo {};
+      file = sf_open(path.c_str(), SFM_READ, &readInfo);
+      ASSERT_NE(file, nullptr);
+      std::vector<double> expected(samples.size());
+      ASSERT_EQ(sf_readf_double(file, expected.data(), kFrames), kFrames);
+      sf_close(file);
+
+      const std::int64_t cuts[] = { 1, 999, 3000, 4000 };
+      std::string error;
+      std::unique_ptr<AudioSource> source = OpenAudioFile(path, error);
+      ASSERT_NE(source, nullptr) << error;
+      std::vector<double> read(samples.size() + 4000 * std::size_t(channels));
+      std::int64_t frames = 0;
+      for (const std::int64_t count : cuts) frames += source->Read(read.data() + frames * channels, count);
+      EXPECT_EQ(frames, kFrames);
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(read[i]), std::bit_cast<std::uint64_t>(expected[i])) << "sample " << i;
+
+      source = OpenAudioFile(path, error);
+      ASSERT_NE(source, nullptr) << error;
+      std::vector<std::vector<double>> planes(std::size_t(channels),
+                                              std::vector<double>(std::size_t { kFrames + 4000 }));
+      std::vector<double> scratch(std::size_t(4000 * channels));
+      frames = 0;
+      for (const std::int64_t count : cuts)
+      {
+        double* into[] = { planes[0].data() + frames, planes[std::size_t(channels - 1)].data() + frames };
+        frames += source->ReadChannels(into, scratch.data(), count);
+      }
+      EXPECT_EQ(frames, kFrames);
+      for (std::size_t f = 0; f < std::size_t(kFrames); ++f)
+        for (std::size_t ch = 0; ch < std::size_t(channels); ++ch)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(planes[ch][f]),
+                    std::bit_cast<std::uint64_t>(expected[f * std::size_t(channels) + ch]))
+              << "frame " << f << " channel " << ch;
+    }
 }
 
 TEST(DemoProgramme, IsTenSecondsOfStereoWithAQuietPassageAndSilenceAtTheEnd)

@@ -20,11 +20,18 @@ struct RingStressResult
   bool emptyAfter = true;     // nothing was left in the ring
 };
 
+// How the consumer takes each item out.
+enum class RingTake
+{
+  kPop,          // a copy, removed at once
+  kPeekThenDrop, // a copy, removed afterwards
+  kInPlace,      // read where it lies in the ring, removed afterwards
+};
+
 // waitForRoom: the producer retries each item until it fits, so all must arrive; otherwise
-// it drops what does not fit. peekThenDrop: the consumer reads each item in place and removes
-// it afterwards.
+// it drops what does not fit.
 template <class Items, class Ring>
-RingStressResult RunRingStress(Ring& ring, std::uint64_t count, bool waitForRoom, bool peekThenDrop = false)
+RingStressResult RunRingStress(Ring& ring, std::uint64_t count, bool waitForRoom, RingTake take = RingTake::kPop)
 {
   RingStressResult result;
   std::atomic<bool> producerDone { false };
@@ -50,13 +57,21 @@ RingStressResult RunRingStress(Ring& ring, std::uint64_t count, bool waitForRoom
   {
     // The flag first: once it is set and the ring is empty, nothing more comes.
     const bool done = producerDone.load(std::memory_order_acquire);
-    decltype(Items::Make(0)) item {};
-    const bool taken = peekThenDrop ? ring.Peek(item) : ring.Pop(item);
+    decltype(Items::Make(0)) copy {};
+    const auto* item = &copy;
+    bool taken = false;
+    if (take == RingTake::kInPlace)
+    {
+      item = ring.Front();
+      taken = item != nullptr;
+    }
+    else
+      taken = take == RingTake::kPeekThenDrop ? ring.Peek(copy) : ring.Pop(copy);
     if (taken)
     {
-      if (peekThenDrop) ring.DropFront();
-      result.whole = result.whole && Items::Whole(item);
-      const std::uint64_t n = Items::Number(item);
+      result.whole = result.whole && Items::Whole(*item);
+      const std::uint64_t n = Items::Number(*item);
+      if (take != RingTake::kPop) ring.DropFront();
       result.ordered = result.ordered && (waitForRoom ? n == next : n >= next);
       next = n + 1;
       ++result.received;

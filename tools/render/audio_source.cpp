@@ -8,6 +8,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace kit::render
 {
@@ -80,6 +81,26 @@ std::int64_t PromisedFrames(SNDFILE* file, const SF_INFO& info)
   return info.frames > 0 && info.frames != SF_COUNT_MAX ? info.frames : -1;
 }
 
+// Interleaved samples of frames frames into one array per channel, as doubles; both channels of
+// a stereo frame in one pass.
+template <class Sample>
+void SplitChannels(const Sample* interleaved, std::int64_t frames, int channels, double* const* channelFrames)
+{
+  if (channels == 2)
+  {
+    double* left = channelFrames[0];
+    double* right = channelFrames[1];
+    for (std::int64_t f = 0; f < frames; ++f)
+    {
+      left[f] = double(interleaved[2 * f]);
+      right[f] = double(interleaved[2 * f + 1]);
+    }
+    return;
+  }
+  for (int c = 0; c < channels; ++c)
+    for (std::int64_t f = 0; f < frames; ++f) channelFrames[c][f] = double(interleaved[f * channels + c]);
+}
+
 class FileSource final : public AudioSource
 {
 public:
@@ -92,6 +113,7 @@ public:
       // learns the length; a seekable file without one was cut short.
       , endMarkMissing(info.seekable && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
                        info.frames == SF_COUNT_MAX)
+      , floats((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT)
   {
     // Integer files arrive as fractions of full scale, float files as they are.
     sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
@@ -100,15 +122,18 @@ public:
 
   std::int64_t Read(double* interleaved, std::int64_t count) override
   {
-    const sf_count_t read = sf_readf_double(file, interleaved, count);
-    if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
-    {
-      // The system failed the read: no output. A decoder that lost its way (a FLAC file cut
-      // short) ends the input where it stopped, which Shortfall says.
-      if (sf_error(file) == SF_ERR_SYSTEM) return -1;
-      decoderError = sf_strerror(file);
-    }
-    framesRead += read;
+    if (!floats) return Counted(sf_readf_double(file, interleaved, count), count);
+    const std::int64_t read = Counted(ReadStored(count), count);
+    const std::size_t samples = std::size_t(std::max<std::int64_t>(read, 0)) * std::size_t(Channels());
+    for (std::size_t i = 0; i < samples; ++i) interleaved[i] = double(stored[i]);
+    return read;
+  }
+
+  std::int64_t ReadChannels(double* const* channelFrames, double* interleaved, std::int64_t count) override
+  {
+    if (!floats) return AudioSource::ReadChannels(channelFrames, interleaved, count);
+    const std::int64_t read = Counted(ReadStored(count), count);
+    if (read > 0) SplitChannels(stored.data(), read, Channels(), channelFrames);
     return read;
   }
 
@@ -125,10 +150,34 @@ public:
   }
 
 private:
+  // A float file's samples as they are stored, which libsndfile reads straight into stored,
+  // to be widened by the caller: the same values as its reading them as doubles, at less cost.
+  sf_count_t ReadStored(std::int64_t count)
+  {
+    const std::size_t samples = std::size_t(count) * std::size_t(Channels());
+    if (stored.size() < samples) stored.resize(samples);
+    return sf_readf_float(file, stored.data(), count);
+  }
+
+  // Frames read of count asked for, or -1 when the system failed the read; a decoder that lost
+  // its way (a FLAC file cut short) ends the input where it stopped, which Shortfall says.
+  std::int64_t Counted(sf_count_t read, std::int64_t count)
+  {
+    if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
+    {
+      if (sf_error(file) == SF_ERR_SYSTEM) return -1;
+      decoderError = sf_strerror(file);
+    }
+    framesRead += read;
+    return read;
+  }
+
   SNDFILE* file;
   AudioTags tags;
   std::int64_t promised;
   bool endMarkMissing;
+  bool floats; // a float file
+  std::vector<float> stored;
   std::int64_t framesRead = 0;
   std::string decoderError; // what stopped the decoder early, if anything did
 };
@@ -194,6 +243,13 @@ private:
 };
 
 } // namespace
+
+std::int64_t AudioSource::ReadChannels(double* const* channelFrames, double* interleaved, std::int64_t count)
+{
+  const std::int64_t read = Read(interleaved, count);
+  if (read > 0) SplitChannels(interleaved, read, channels, channelFrames);
+  return read;
+}
 
 std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string& error)
 {

@@ -27,6 +27,10 @@ public:
   // Fills up to count frames, interleaved, into a buffer that holds count frames (all of it may
   // be written); the frames read, 0 at the end, -1 on a read error.
   [[nodiscard]] virtual std::int64_t Read(double* interleaved, std::int64_t count) = 0;
+  // The same into one array per channel, each with room for count frames; interleaved, with
+  // room for count frames, may be used on the way.
+  [[nodiscard]] virtual std::int64_t ReadChannels(double* const* channelFrames, double* interleaved,
+                                                  std::int64_t count);
 
   // What the file says besides its samples; nothing for the demo.
   [[nodiscard]] virtual const AudioTags& Tags() const { return noTags; }

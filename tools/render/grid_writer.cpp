@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 namespace kit::render
 {
@@ -49,34 +50,45 @@ double Kept(double code, double lowest, double highest)
   return floored < highest ? floored : highest;
 }
 
-// Codes of count samples into codes, left-aligned in 32 bits for libsndfile's integer
-// interface, which keeps the top bits the container holds: exact, with no rescaling and no
-// dither of its own. Counts clamped codes; false when a sample is off the grid.
-bool Encode(const double* samples, std::int64_t count, double scale, int shift, std::uint32_t* codes,
-            std::int64_t& clamped)
+// Codes of count frames from first on, interleaved into codes: a 16-bit container's codes as
+// shorts, left-aligned in 16 bits, for libsndfile's short interface, which writes them as they
+// are; wider containers' codes left-aligned in 32 bits for its integer interface, which keeps
+// the top bits the container holds. Exact, with no rescaling and no dither of its own. Counts
+// clamped codes; false when a sample is off the grid. Channels is the channel count, or 0 when
+// it is known only when running.
+template <class Code, int Channels>
+bool Encode(const double* const* channelSamples, std::int64_t first, std::int64_t count, int channelCount, double scale,
+            int shift, Code* codes, std::int64_t& clamped)
 {
   // bits ≤ 32: every code of the grid fits an int32_t. The loop only gathers the bits of two
   // differences, which are all zero for a sample on the grid and inside full scale, so that
   // the compiler works on several samples at once; clamping, rare, is counted afterwards.
+  const int channels = Channels > 0 ? Channels : channelCount;
   const double highest = scale - 1.0;
   const double lowest = -scale;
+  using Unsigned = std::make_unsigned_t<Code>;
   std::uint64_t offGrid = 0;
   std::uint64_t clamping = 0;
   for (std::int64_t i = 0; i < count; ++i)
+    for (int c = 0; c < channels; ++c)
+    {
+      const double code = channelSamples[c][first + i] * scale;
+      const double kept = Kept(code, lowest, highest);
+      const auto whole = std::int32_t(kept);
+      offGrid |= std::bit_cast<std::uint64_t>(double(whole) - kept);
+      clamping |= std::bit_cast<std::uint64_t>(code - kept);
+      codes[i * channels + c] = Code(Unsigned(Unsigned(whole) << shift));
+    }
+  for (int c = 0; clamping != 0 && c < channels; ++c)
   {
-    const double code = samples[i] * scale;
-    const double kept = Kept(code, lowest, highest);
-    const auto whole = std::int32_t(kept);
-    offGrid |= std::bit_cast<std::uint64_t>(double(whole) - kept);
-    clamping |= std::bit_cast<std::uint64_t>(code - kept);
-    codes[i] = std::uint32_t(whole) << shift;
-  }
-  for (std::int64_t i = 0; clamping != 0 && i < count; ++i)
-  {
-    const double code = samples[i] * scale;
-    // A NaN has no code at all.
-    if (std::isnan(code)) return false;
-    clamped += Kept(code, lowest, highest) != code ? 1 : 0;
+    const double* samples = channelSamples[c] + first;
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+      const double code = samples[i] * scale;
+      // A NaN has no code at all.
+      if (std::isnan(code)) return false;
+      clamped += Kept(code, lowest, highest) != code ? 1 : 0;
+    }
   }
   return offGrid == 0;
 }
@@ -163,8 +175,8 @@ GridWriter::GridWriter(SNDFILE* opened, std::unique_ptr<PendingFile> made, int d
     , bits(depth)
     , channels(channelCount)
     , tagsLeftOut(std::move(notCarried))
-    , codes(std::size_t(kChunkFrames * channelCount))
-    , lane(std::size_t(kChunkFrames))
+    , codes(ContainerBits(depth) == 16 ? 0 : std::size_t(kChunkFrames * channelCount))
+    , shortCodes(ContainerBits(depth) == 16 ? std::size_t(kChunkFrames * channelCount) : 0)
 {
 }
 
@@ -176,24 +188,28 @@ GridWriter::~GridWriter()
 bool GridWriter::Write(const double* const* channelSamples, std::int64_t frames, std::string& error)
 {
   const double scale = std::ldexp(1.0, bits - 1);
+  const bool shorts = ContainerBits(bits) == 16;
   for (std::int64_t first = 0; first < frames; first += kChunkFrames)
   {
     const std::int64_t count = std::min(kChunkFrames, frames - first);
-    for (int c = 0; c < channels; ++c)
+    const bool onGrid = shorts ? EncodeChunk(channelSamples, first, count, scale, 16 - bits, shortCodes.data())
+                               : EncodeChunk(channelSamples, first, count, scale, 32 - bits, codes.data());
+    if (!onGrid)
     {
-      const double* samples = channelSamples[c] + first;
-      if (!Encode(samples, count, scale, 32 - bits, lane.data(), clamped))
+      for (int c = 0; c < channels; ++c)
       {
+        const double* samples = channelSamples[c] + first;
         std::int64_t offGrid = 0;
         while (offGrid < count && !OffGrid(samples[offGrid] * scale, scale)) ++offGrid;
+        if (offGrid == count) continue;
         error = "the plug-in returned a sample off the " + std::to_string(bits) + "-bit grid (frame " +
                 std::to_string(framesWritten + first + offGrid) + ")";
         return false;
       }
-      int* into = codes.data() + c;
-      for (std::int64_t i = 0; i < count; ++i) into[i * channels] = int(lane[std::size_t(i)]);
     }
-    if (sf_writef_int(file, codes.data(), count) != count)
+    const sf_count_t written =
+        shorts ? sf_writef_short(file, shortCodes.data(), count) : sf_writef_int(file, codes.data(), count);
+    if (written != count)
     {
       error = "cannot write " + pending->Target() + ": " + sf_strerror(file);
       return false;
@@ -201,6 +217,15 @@ bool GridWriter::Write(const double* const* channelSamples, std::int64_t frames,
   }
   framesWritten += frames;
   return true;
+}
+
+template <class Code>
+bool GridWriter::EncodeChunk(const double* const* channelSamples, std::int64_t first, std::int64_t count, double scale,
+                             int shift, Code* into)
+{
+  if (channels == 1) return Encode<Code, 1>(channelSamples, first, count, 1, scale, shift, into, clamped);
+  if (channels == 2) return Encode<Code, 2>(channelSamples, first, count, 2, scale, shift, into, clamped);
+  return Encode<Code, 0>(channelSamples, first, count, channels, scale, shift, into, clamped);
 }
 
 bool GridWriter::Finish(std::string& error)

@@ -61,14 +61,18 @@ public:
 private:
   GridWriter(SNDFILE* file, std::unique_ptr<PendingFile> pending, int bits, int channels,
              std::vector<std::string> tagsLeftOut);
+  // Codes of count frames from first on into the chunk into; false when a sample is off the grid.
+  template <class Code>
+  [[nodiscard]] bool EncodeChunk(const double* const* channelSamples, std::int64_t first, std::int64_t count,
+                                 double scale, int shift, Code* into);
 
   SNDFILE* file;
   std::unique_ptr<PendingFile> pending;
   int bits;
   int channels;
   std::vector<std::string> tagsLeftOut;
-  std::vector<int> codes;          // one chunk, interleaved
-  std::vector<std::uint32_t> lane; // one chunk of one channel
+  std::vector<int> codes;               // one chunk, interleaved, for a 24 or 32-bit container
+  std::vector<std::int16_t> shortCodes; // the same for a 16-bit one
   std::int64_t framesWritten = 0;
   std::int64_t clamped = 0;
 };

@@ -95,6 +95,64 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
   }
 }
 
+namespace
+{
+
+// What the plug-in added to one channel, or to two side by side: the output against the input
+// it could represent. A NaN or infinite input has no such value; it is counted instead of
+// poisoning the sums. Each channel's squares are summed in frame order, in a chain of its own
+// that runs beside the other's. Frames from keepFrom on are kept in history.
+void AddDifferences(const double* in, const double* out, double* history, std::int64_t frames, std::int64_t keepFrom,
+                    double& sum, std::int64_t& nonFinite)
+{
+  for (std::int64_t i = 0; i < frames; ++i)
+  {
+    const double sample = in[i];
+    const bool finite = std::isfinite(sample);
+    nonFinite += finite ? 0 : 1;
+    const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
+    sum += difference * difference;
+    if (i >= keepFrom) history[i] = difference;
+  }
+}
+
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+void AddDifferences(const double* const* in, const double* const* out, double* const* history, std::int64_t frames,
+                    std::int64_t keepFrom, double* sums, std::int64_t* nonFinite)
+{
+  Pair sum = { sums[0], sums[1] };
+  PairMask infinite = { 0, 0 };
+  const auto differences = [&](std::int64_t i)
+  {
+    const Pair sample = { in[0][i], in[1][i] };
+    // x - x is 0 for every finite x, NaN for infinities and NaN.
+    const PairMask finite = (sample - sample) == 0.0;
+    infinite += finite + 1; // a true comparison is -1
+    const Pair low = sample < -1.0 ? -1.0 : sample;
+    const Pair clamped = 1.0 < low ? 1.0 : low;
+    const Pair output = { out[0][i], out[1][i] };
+    const Pair difference = finite ? output - clamped : 0.0;
+    sum += difference * difference;
+    return difference;
+  };
+  for (std::int64_t i = 0; i < keepFrom; ++i) (void)differences(i);
+  for (std::int64_t i = keepFrom; i < frames; ++i)
+  {
+    const Pair difference = differences(i);
+    history[0][i] = difference[0];
+    history[1][i] = difference[1];
+  }
+  for (int lane = 0; lane < 2; ++lane)
+  {
+    sums[lane] = sum[lane];
+    nonFinite[lane] = infinite[lane];
+  }
+}
+
+} // namespace
+
 void NoiseMeter::Add(const double* const* input, const double* const* output, std::int64_t frames)
 {
   const auto size = std::int64_t(kFftSize);
@@ -106,32 +164,33 @@ void NoiseMeter::Add(const double* const* input, const double* const* output, st
     std::int64_t run = std::min(frames - done, size - slot);
     const bool segmentPending = nextSegment < segmentEnds.size();
     if (segmentPending) run = std::min(run, segmentEnds[nextSegment] - framesSeen);
-    for (int c = 0; c < channels; ++c)
+    // Only the frames of the next segment are analysed; the ring keeps nothing older.
+    const std::int64_t keepFrom =
+        segmentPending ? std::clamp(segmentEnds[nextSegment] - size - framesSeen, std::int64_t(0), run) : run;
+    for (int c = 0; c < channels;)
     {
-      double* history = recent[std::size_t(c)].data() + slot;
-      const double* in = input[c] + done;
-      const double* out = output[c] + done;
-      double sum = 0.0;
-      std::int64_t nonFinite = 0;
-      for (std::int64_t i = 0; i < run; ++i)
+      const int lanes = c + 1 < channels ? 2 : 1;
+      const double* in[2] = { input[c] + done, input[c + lanes - 1] + done };
+      const double* out[2] = { output[c] + done, output[c + lanes - 1] + done };
+      double* history[2] = { recent[std::size_t(c)].data() + slot, recent[std::size_t(c + lanes - 1)].data() + slot };
+      double sums[2] = { 0.0, 0.0 };
+      std::int64_t nonFinite[2] = { 0, 0 };
+      if (lanes == 2)
+        AddDifferences(in, out, history, run, keepFrom, sums, nonFinite);
+      else
+        AddDifferences(in[0], out[0], history[0], run, keepFrom, sums[0], nonFinite[0]);
+      for (int lane = 0; lane < lanes; ++lane)
       {
-        // What the plug-in added: the output against the input it could represent. A NaN or
-        // infinite input has no such value; it is counted instead of poisoning the sums.
-        const double sample = in[i];
-        const bool finite = std::isfinite(sample);
-        nonFinite += finite ? 0 : 1;
-        const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
-        sum += difference * difference;
-        history[i] = difference;
+        sumSquares += sums[lane];
+        nonFiniteInputs += nonFinite[lane];
+        // Checked only while every sample so far was a code: most inputs fail at the first.
+        for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
+        {
+          const double code = in[lane][i] * scale;
+          inputOnGrid = std::isfinite(code) && std::floor(code) == code;
+        }
       }
-      sumSquares += sum;
-      nonFiniteInputs += nonFinite;
-      // Checked only while every sample so far was a code: most inputs fail at the first.
-      for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
-      {
-        const double code = in[i] * scale;
-        inputOnGrid = std::isfinite(code) && std::floor(code) == code;
-      }
+      c += lanes;
     }
     framesSeen += run;
     done += run;

@@ -37,7 +37,7 @@ struct Stretch
     }
   }
 
-  std::vector<double> interleaved; // as read
+  std::vector<double> interleaved; // a read's frames on their way into input
   std::vector<std::vector<double>> input;
   std::vector<std::vector<double>> output;
   std::vector<double*> inputs;
@@ -60,6 +60,7 @@ public:
       , sink(take)
   {
     for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
+    readInto.resize(std::size_t(audio.Channels()));
   }
 
   // Runs on each thread until every stretch is sunk or the run stopped; dither is null on the
@@ -143,7 +144,8 @@ private:
     std::int64_t frames = 0;
     while (frames < capacity)
     {
-      const std::int64_t count = source.Read(stretch.interleaved.data() + frames * channels, capacity - frames);
+      for (int c = 0; c < channels; ++c) readInto[std::size_t(c)] = stretch.inputs[std::size_t(c)] + frames;
+      const std::int64_t count = source.ReadChannels(readInto.data(), stretch.interleaved.data(), capacity - frames);
       if (count < 0)
       {
         reason = "cannot read the input after frame " + std::to_string(framesRead + frames);
@@ -151,12 +153,6 @@ private:
       }
       if (count == 0) break;
       frames += count;
-    }
-    for (int c = 0; c < channels; ++c)
-    {
-      double* into = stretch.inputs[std::size_t(c)];
-      const double* from = stretch.interleaved.data() + c;
-      for (std::int64_t f = 0; f < frames; ++f) into[f] = from[f * channels];
     }
     stretch.frames = frames;
     framesRead += frames;
@@ -166,7 +162,9 @@ private:
   AudioSource& source;
   const BlockSink& sink;
   std::vector<Stretch> stretches;
-  std::int64_t framesRead = 0; // touched only by the thread that reads
+  // Touched only by the thread that reads.
+  std::int64_t framesRead = 0;
+  std::vector<double*> readInto; // where the next read puts each channel's frames
 
   std::mutex mutex; // guards everything below
   std::condition_variable changed;

@@ -37,6 +37,13 @@ public:
     return got;
   }
 
+  std::int64_t ReadChannels(double* const* channelFrames, double* interleaved, std::int64_t count) override
+  {
+    const std::int64_t got = inner.ReadChannels(channelFrames, interleaved, count);
+    if (got > 0) told(done += got);
+    return got;
+  }
+
 private:
   AudioSource& inner;
   std::function<void(std::int64_t)> told;
