@@ -1,6 +1,5 @@
 #include "plugin/ombrix.h"
 
-#include "editor/fft.h"
 #include "editor/ombrix_layout.h"
 #include "engine/ombrix_params.h"
 #include "graphics/draw_context.h"
@@ -53,8 +52,6 @@ Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
     : Plugin(Config(), info)
     , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), seed)
 {
-  // The spectrum graphs' transform tables exist before any editor can.
-  BuildFftTables();
   SetupOmbrixParams(*GetParam(kParamDither), *GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits),
                     *GetParam(kParamShowGraph));
   FillDefaultPresets(nullptr, 1);

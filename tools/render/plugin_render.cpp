@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,27 +20,29 @@ namespace
 // its own while the other thread is kept from running in the middle of a read or a write.
 constexpr std::int64_t kStretches = 8;
 // Frames per stretch: enough that handing one over costs nothing against its work, few enough
-// that the stretches in flight take about 1.5 MB for stereo.
+// that the stretches in flight take about 2 MB for stereo.
 constexpr std::int64_t kStretchFrames = 8192;
 
-// Frames of the input with the plug-in's output for them, one array per channel.
+// Frames of the input with the plug-in's output for them, one array per channel. The arrays are
+// left uninitialised: every frame is written before it is read, and pages a short input never
+// reaches are never touched.
 struct Stretch
 {
-  Stretch(int channels, std::int64_t capacity)
-      : interleaved(std::size_t(capacity) * std::size_t(channels))
-      , input(std::size_t(channels), std::vector<double>(std::size_t(capacity)))
-      , output(std::size_t(channels), std::vector<double>(std::size_t(capacity)))
+  Stretch(int channels, std::int64_t frameCapacity)
+      : capacity(frameCapacity)
   {
     for (int c = 0; c < channels; ++c)
     {
-      inputs.push_back(input[std::size_t(c)].data());
-      outputs.push_back(output[std::size_t(c)].data());
+      input.push_back(std::make_unique_for_overwrite<double[]>(std::size_t(capacity)));
+      output.push_back(std::make_unique_for_overwrite<double[]>(std::size_t(capacity)));
+      inputs.push_back(input.back().get());
+      outputs.push_back(output.back().get());
     }
   }
 
-  std::vector<double> interleaved; // a read's frames on their way into input
-  std::vector<std::vector<double>> input;
-  std::vector<std::vector<double>> output;
+  std::int64_t capacity;
+  std::vector<std::unique_ptr<double[]>> input;
+  std::vector<std::unique_ptr<double[]>> output;
   std::vector<double*> inputs;
   std::vector<double*> outputs;
   std::int64_t frames = 0;
@@ -61,6 +64,7 @@ public:
   {
     for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
     readInto.resize(std::size_t(audio.Channels()));
+    interleaved = std::make_unique_for_overwrite<double[]>(std::size_t(capacity) * std::size_t(audio.Channels()));
   }
 
   // Runs on each thread until every stretch is sunk or the run stopped; dither is null on the
@@ -96,7 +100,7 @@ public:
       {
         reading = false;
         read += ok && stretch.frames > 0 ? 1 : 0;
-        ended = ended || stretch.frames < std::int64_t(stretch.input[0].size());
+        ended = ended || stretch.frames < stretch.capacity;
       }
       else if (task == Task::kSink)
       {
@@ -140,12 +144,11 @@ private:
   bool Fill(Stretch& stretch, std::string& reason)
   {
     const int channels = source.Channels();
-    const auto capacity = std::int64_t(stretch.input[0].size());
     std::int64_t frames = 0;
-    while (frames < capacity)
+    while (frames < stretch.capacity)
     {
       for (int c = 0; c < channels; ++c) readInto[std::size_t(c)] = stretch.inputs[std::size_t(c)] + frames;
-      const std::int64_t count = source.ReadChannels(readInto.data(), stretch.interleaved.data(), capacity - frames);
+      const std::int64_t count = source.ReadChannels(readInto.data(), interleaved.get(), stretch.capacity - frames);
       if (count < 0)
       {
         reason = "cannot read the input after frame " + std::to_string(framesRead + frames);
@@ -164,7 +167,8 @@ private:
   std::vector<Stretch> stretches;
   // Touched only by the thread that reads.
   std::int64_t framesRead = 0;
-  std::vector<double*> readInto; // where the next read puts each channel's frames
+  std::vector<double*> readInto;         // where the next read puts each channel's frames
+  std::unique_ptr<double[]> interleaved; // a read's frames on their way into the stretch
 
   std::mutex mutex; // guards everything below
   std::condition_variable changed;
