@@ -1,6 +1,7 @@
 // The output file: every sample arrives exactly, at the rate and channel count asked for, and
 // the file is there, readable, as soon as it is closed, not before; a failed run leaves no file
 // behind and an older file as it was.
+#include "support/test_folder.h"
 #include "tools/ombrix-host/live_wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ namespace fs = std::filesystem;
 class LiveWavWriterTest : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-host-wav-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-host-wav"); }
   void TearDown() override { fs::remove_all(folder); }
   [[nodiscard]] std::string Path(const std::string& name) const { return (folder / name).string(); }
 

@@ -9,6 +9,7 @@
 
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
+#include "support/test_folder.h"
 #include "tests/ombrix-host/host_program.h"
 #include "tests/support/x11_screen.h"
 #include "tests/support/xvfb_server.h"
@@ -59,10 +60,7 @@ protected:
   void SetUp() override
   {
     ASSERT_NE(server, nullptr);
-    folder = fs::temp_directory_path() / ("ombrix-host-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = test::FreshTestFolder("ombrix-host");
   }
   void TearDown() override { fs::remove_all(folder); }
 

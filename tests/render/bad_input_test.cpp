@@ -2,6 +2,7 @@
 // line and exits non-zero where it cannot, writes a correct file where it can (NaN and infinite
 // samples counted in the report), and never leaves a partial or temporary file behind.
 #include "render/render_program.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -95,9 +96,7 @@ class RenderBadInput : public testing::Test
 protected:
   void SetUp() override
   {
-    folder = fs::temp_directory_path() / ("ombrix-bad-input-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    folder = test::FreshTestFolder("ombrix-bad-input");
     fs::create_directories(folder / "out");
   }
   void TearDown() override

@@ -2,6 +2,7 @@
 // of the zoom's size, leaving the audio output as it would be without it. The pictures of the
 // built-in demo stay among the test artifacts for a look.
 #include "render/render_program.h"
+#include "support/test_folder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -68,10 +69,7 @@ class EditorSnapshot : public testing::Test
 protected:
   void SetUp() override
   {
-    folder = fs::temp_directory_path() / ("ombrix-snapshot-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = test::FreshTestFolder("ombrix-snapshot");
     fs::create_directories(OMBRIX_TEST_ARTIFACTS);
   }
   void TearDown() override

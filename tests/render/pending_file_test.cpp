@@ -3,6 +3,7 @@
 // are committed together or not at all, the files replaced before a failed rename put back.
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
+#include "support/test_folder.h"
 #include "tools/render/pending_file.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@ namespace fs = std::filesystem;
 class PendingFileTest : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-pending-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-pending"); }
   void TearDown() override { fs::remove_all(folder); }
   [[nodiscard]] std::string Path(const std::string& name) const { return (folder / name).string(); }
 

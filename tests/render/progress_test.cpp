@@ -2,6 +2,7 @@
 // editor's pass, redrawn in place and erased before the report; nothing with --quiet (which also
 // silences the report) and nothing when stderr is no terminal.
 #include "render/render_process.h"
+#include "support/test_folder.h"
 #include "tools/render/progress_line.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,7 @@ TEST(ProgressText, SaysTheShareTheTimeAndTheSpeed)
 class Progress : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-progress-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-progress"); }
   void TearDown() override { fs::remove_all(folder); }
 
   fs::path folder;

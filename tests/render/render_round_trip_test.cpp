@@ -1,4 +1,5 @@
 #include "render/render_program.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -24,13 +25,7 @@ namespace fs = std::filesystem;
 class RenderRoundTrip : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-render-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-render"); }
   void TearDown() override { fs::remove_all(folder); }
   [[nodiscard]] std::string Path(const std::string& name) const { return (folder / name).string(); }
   [[nodiscard]] std::string Plugin() const { return std::string(" --plugin ") + OMBRIX_CLAP_PATH + " "; }

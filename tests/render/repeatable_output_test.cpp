@@ -3,6 +3,7 @@
 // the two-thread renderer is the output of a plain loop over the same blocks.
 #include "render/audio_files.h"
 #include "render/render_process.h"
+#include "support/test_folder.h"
 #include "tools/host/plugin_library.h"
 #include "tools/render/audio_source.h"
 #include "tools/render/render_session.h"
@@ -28,9 +29,7 @@ class RepeatableOutput : public testing::Test
 protected:
   void SetUp() override
   {
-    folder = fs::temp_directory_path() / ("ombrix-repeat-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
+    folder = test::FreshTestFolder("ombrix-repeat");
     fs::create_directories(folder / "batch");
     ASSERT_TRUE(WriteSweep(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 3 * 48000));
   }

@@ -6,6 +6,7 @@
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
 #include "render/render_process.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,7 @@ std::string AsWritten(std::string text)
 class UnfinishedRuns : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-unfinished-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-unfinished"); }
   void TearDown() override { fs::remove_all(folder); }
 
   // A fresh folder with an earlier OUTPUT and picture.

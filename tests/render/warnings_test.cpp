@@ -4,6 +4,7 @@
 // the target grid.
 #include "render/audio_files.h"
 #include "render/render_process.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,7 @@ namespace fs = std::filesystem;
 class Warnings : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    folder = fs::temp_directory_path() / ("ombrix-warnings-" + std::to_string(::getpid()) + "-" +
-                                          testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
+  void SetUp() override { folder = test::FreshTestFolder("ombrix-warnings"); }
   void TearDown() override { fs::remove_all(folder); }
   [[nodiscard]] std::string Path(const std::string& name) const { return (folder / name).string(); }
 
