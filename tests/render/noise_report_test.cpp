@@ -154,6 +154,60 @@ TEST(NoiseReport, InputBeyondFullScaleIsClippedFirst)
   EXPECT_NEAR(meter.Report().rms, std::sqrt((0.25 + 1.0) / 4.0), 1e-12);
 }
 
+// However the frames arrive, in one call or in odd pieces, the sums, the count of samples
+// left out and the spectrum are the same, and the sum is every finite sample's.
+TEST(NoiseReport, AnySplitIntoBlocksGivesTheSameReport)
+{
+  const int frames = 3 * 8192 + 77;
+  std::mt19937 engine(11);
+  std::uniform_real_distribution<double> uniform(-1.2, 1.2);
+  std::vector<double> input[2];
+  std::vector<double> output[2];
+  double expectedSum = 0.0;
+  std::int64_t planted = 0;
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i)
+    {
+      double x = uniform(engine);
+      if (i % 1001 == 7 + c) x = std::nan("");
+      if (i % 2003 == 11) x = c == 0 ? INFINITY : -INFINITY;
+      const double y = std::clamp(uniform(engine), -1.0, 1.0);
+      input[c].push_back(x);
+      output[c].push_back(y);
+      if (std::isfinite(x))
+        expectedSum += (y - std::clamp(x, -1.0, 1.0)) * (y - std::clamp(x, -1.0, 1.0));
+      else
+        ++planted;
+    }
+
+  const auto measure = [&](const std::vector<int>& pieces)
+  {
+    NoiseMeter meter(2, 48000.0, 16, frames);
+    for (std::size_t done = 0, n = 0; done < std::size_t(frames); ++n)
+    {
+      const std::size_t count = std::min<std::size_t>(std::size_t(pieces[n % pieces.size()]), frames - done);
+      const double* const in[] = { input[0].data() + done, input[1].data() + done };
+      const double* const out[] = { output[0].data() + done, output[1].data() + done };
+      meter.Add(in, out, std::int64_t(count));
+      done += count;
+    }
+    return meter.Report();
+  };
+  const NoiseReport whole = measure({ frames });
+  EXPECT_EQ(whole.nonFiniteInputs, planted);
+  EXPECT_NEAR(whole.rms, std::sqrt(expectedSum / double(2 * frames - planted)), 1e-12 * whole.rms);
+  ASSERT_TRUE(whole.bandsMeasured);
+  for (const std::vector<int>& pieces : { std::vector<int> { 1 }, { 1, 2, 3, 5, 8, 13 }, { 1000, 4097, 7 } })
+  {
+    SCOPED_TRACE(testing::Message() << "pieces from " << pieces[0]);
+    const NoiseReport split = measure(pieces);
+    EXPECT_EQ(split.nonFiniteInputs, planted);
+    EXPECT_NEAR(split.rms, whole.rms, 1e-12 * whole.rms);
+    for (std::size_t b = 0; b < kOctaveCentresHz.size(); ++b)
+      EXPECT_NEAR(split.bandDbfs[b], whole.bandDbfs[b], 1e-9) << kOctaveCentresHz[b];
+  }
+}
+
 TEST(NoiseReport, ARunTooShortForTheSpectrumHasOnlyItsTotal)
 {
   // Every frame 3 steps off at 16 bits: 3 LSB RMS however short the run.

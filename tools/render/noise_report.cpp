@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -24,8 +25,25 @@ double Dbfs(double meanSquare)
   return meanSquare > 0.0 ? 10.0 * std::log10(meanSquare / kSineMeanSquare) : -300.0;
 }
 
-// In-place radix-2 transform of re + i·im; size is a power of two and the twiddles hold
-// e^(-2πik/size) for k < size/2. Plain arithmetic: std::complex's product checks for infinities.
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+
+Pair Load(const double* at)
+{
+  Pair pair;
+  std::memcpy(&pair, at, sizeof pair);
+  return pair;
+}
+
+void Store(double* at, Pair pair)
+{
+  std::memcpy(at, &pair, sizeof pair);
+}
+
+// In-place radix-2 transform of re + i·im; size is a power of two, at least 4. The twiddles
+// are laid out stage by stage: the stage that joins halves of h entries finds e^(-πik/h),
+// k < h, from entry h - 1 on. Plain arithmetic: std::complex's product checks for infinities.
+// From the second stage on, two butterflies go side by side, each rounded as alone.
 void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<double>& twiddleRe,
          const std::vector<double>& twiddleIm)
 {
@@ -41,23 +59,37 @@ void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<dou
       std::swap(im[i], im[j]);
     }
   }
-  for (std::size_t length = 2; length <= n; length <<= 1)
+  for (std::size_t a = 0; a < n; a += 2)
   {
-    const std::size_t half = length / 2;
-    const std::size_t stride = n / length;
-    for (std::size_t start = 0; start < n; start += length)
-      for (std::size_t k = 0; k < half; ++k)
+    // e^0 = 1 + 0i, multiplied out as the other stages do.
+    const double br = re[a + 1] * twiddleRe[0] - im[a + 1] * twiddleIm[0];
+    const double bi = re[a + 1] * twiddleIm[0] + im[a + 1] * twiddleRe[0];
+    re[a + 1] = re[a] - br;
+    im[a + 1] = im[a] - bi;
+    re[a] += br;
+    im[a] += bi;
+  }
+  for (std::size_t half = 2; half < n; half <<= 1)
+  {
+    const double* stageRe = twiddleRe.data() + half - 1;
+    const double* stageIm = twiddleIm.data() + half - 1;
+    for (std::size_t start = 0; start < n; start += 2 * half)
+      for (std::size_t k = 0; k < half; k += 2)
       {
-        const double wr = twiddleRe[k * stride];
-        const double wi = twiddleIm[k * stride];
-        const std::size_t a = start + k;
-        const std::size_t b = a + half;
-        const double br = re[b] * wr - im[b] * wi;
-        const double bi = re[b] * wi + im[b] * wr;
-        re[b] = re[a] - br;
-        im[b] = im[a] - bi;
-        re[a] += br;
-        im[a] += bi;
+        const Pair wr = Load(stageRe + k);
+        const Pair wi = Load(stageIm + k);
+        double* const reA = re.data() + start + k;
+        double* const imA = im.data() + start + k;
+        const Pair reB = Load(reA + half);
+        const Pair imB = Load(imA + half);
+        const Pair br = reB * wr - imB * wi;
+        const Pair bi = reB * wi + imB * wr;
+        const Pair ar = Load(reA);
+        const Pair ai = Load(imA);
+        Store(reA + half, ar - br);
+        Store(imA + half, ai - bi);
+        Store(reA, ar + br);
+        Store(imA, ai + bi);
       }
   }
 }
@@ -70,19 +102,25 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
     , bits(depth)
     , recent(std::size_t(channels), std::vector<double>(kFftSize, 0.0))
     , window(kFftSize)
-    , twiddleRe(kFftSize / 2)
-    , twiddleIm(kFftSize / 2)
+    , twiddleRe(kFftSize - 1)
+    , twiddleIm(kFftSize - 1)
     , re(kFftSize)
     , im(kFftSize)
     , power(kFftSize / 2 + 1, 0.0)
 {
   for (std::size_t i = 0; i < kFftSize; ++i)
     window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(kFftSize));
+  // Each stage's twiddles are every (size / 2h)-th of the whole transform's.
   for (std::size_t k = 0; k < kFftSize / 2; ++k)
   {
     const double angle = -2.0 * std::numbers::pi * double(k) / double(kFftSize);
-    twiddleRe[k] = std::cos(angle);
-    twiddleIm[k] = std::sin(angle);
+    const double wr = std::cos(angle);
+    const double wi = std::sin(angle);
+    for (std::size_t half = kFftSize / 2, stride = 1; half >= 1 && k % stride == 0; half >>= 1, stride <<= 1)
+    {
+      twiddleRe[half - 1 + k / stride] = wr;
+      twiddleIm[half - 1 + k / stride] = wi;
+    }
   }
   const auto size = std::int64_t(kFftSize);
   if (totalFrames < size) return;
@@ -98,58 +136,59 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
 namespace
 {
 
-// What the plug-in added to one channel, or to two side by side: the output against the input
-// it could represent. A NaN or infinite input has no such value; it is counted instead of
-// poisoning the sums. Each channel's squares are summed in frame order, in a chain of its own
-// that runs beside the other's. Frames from keepFrom on are kept in history.
-void AddDifferences(const double* in, const double* out, double* history, std::int64_t frames, std::int64_t keepFrom,
-                    double& sum, std::int64_t& nonFinite)
+// The sums of one channel's squared differences, kept apart in several pairs so that no
+// addition waits for the one before it, and its count of finite inputs.
+struct DifferenceSums
 {
-  for (std::int64_t i = 0; i < frames; ++i)
+  static constexpr int kPairs = 4;
+  Pair squares[kPairs] = {};
+  PairMask finite = {};
+
+  // What the plug-in added to frames [begin, end) of one channel: the output against the
+  // input it could represent. A NaN or infinite input has no such value and adds nothing. With
+  // history, each difference is also kept there.
+  template <bool Keep>
+  void Add(const double* in, const double* out, double* history, std::int64_t begin, std::int64_t end)
   {
-    const double sample = in[i];
-    const bool finite = std::isfinite(sample);
-    nonFinite += finite ? 0 : 1;
-    const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
-    sum += difference * difference;
-    if (i >= keepFrom) history[i] = difference;
+    std::int64_t i = begin;
+    for (; i + 2 * kPairs <= end; i += 2 * kPairs)
+      for (int k = 0; k < kPairs; ++k) squares[k] += Square<Keep>(in, out, history, i + 2 * k);
+    // An odd frame last: the pair's second lane repeats it and is dropped.
+    for (; i < end; i += 2)
+    {
+      const Pair squared = Square<Keep>(in, out, history, i, end - i == 1);
+      squares[0] += squared;
+    }
   }
-}
 
-using Pair = double __attribute__((vector_size(16)));
-using PairMask = std::int64_t __attribute__((vector_size(16)));
-
-void AddDifferences(const double* const* in, const double* const* out, double* const* history, std::int64_t frames,
-                    std::int64_t keepFrom, double* sums, std::int64_t* nonFinite)
-{
-  Pair sum = { sums[0], sums[1] };
-  PairMask infinite = { 0, 0 };
-  const auto differences = [&](std::int64_t i)
+  [[nodiscard]] double Sum() const
   {
-    const Pair sample = { in[0][i], in[1][i] };
+    const Pair pairs = (squares[0] + squares[1]) + (squares[2] + squares[3]);
+    return pairs[0] + pairs[1];
+  }
+  [[nodiscard]] std::int64_t Finite() const { return -(finite[0] + finite[1]); }
+
+private:
+  template <bool Keep>
+  Pair Square(const double* in, const double* out, double* history, std::int64_t i, bool single = false)
+  {
+    const Pair sample = single ? Pair { in[i], in[i] } : Load(in + i);
     // x - x is 0 for every finite x, NaN for infinities and NaN.
-    const PairMask finite = (sample - sample) == 0.0;
-    infinite += finite + 1; // a true comparison is -1
-    const Pair low = sample < -1.0 ? -1.0 : sample;
-    const Pair clamped = 1.0 < low ? 1.0 : low;
-    const Pair output = { out[0][i], out[1][i] };
-    const Pair difference = finite ? output - clamped : 0.0;
-    sum += difference * difference;
-    return difference;
-  };
-  for (std::int64_t i = 0; i < keepFrom; ++i) (void)differences(i);
-  for (std::int64_t i = keepFrom; i < frames; ++i)
-  {
-    const Pair difference = differences(i);
-    history[0][i] = difference[0];
-    history[1][i] = difference[1];
+    PairMask isFinite = (sample - sample) == 0.0;
+    if (single) isFinite[1] = 0;
+    finite += isFinite; // a true comparison is -1
+    const Pair low = sample > -1.0 ? sample : -1.0;
+    const Pair clamped = low < 1.0 ? low : 1.0;
+    const Pair output = single ? Pair { out[i], out[i] } : Load(out + i);
+    const Pair difference = isFinite ? output - clamped : 0.0;
+    if constexpr (Keep)
+    {
+      history[i] = difference[0];
+      if (!single) history[i + 1] = difference[1];
+    }
+    return difference * difference;
   }
-  for (int lane = 0; lane < 2; ++lane)
-  {
-    sums[lane] = sum[lane];
-    nonFinite[lane] = infinite[lane];
-  }
-}
+};
 
 } // namespace
 
@@ -167,30 +206,22 @@ void NoiseMeter::Add(const double* const* input, const double* const* output, st
     // Only the frames of the next segment are analysed; the ring keeps nothing older.
     const std::int64_t keepFrom =
         segmentPending ? std::clamp(segmentEnds[nextSegment] - size - framesSeen, std::int64_t(0), run) : run;
-    for (int c = 0; c < channels;)
+    for (int c = 0; c < channels; ++c)
     {
-      const int lanes = c + 1 < channels ? 2 : 1;
-      const double* in[2] = { input[c] + done, input[c + lanes - 1] + done };
-      const double* out[2] = { output[c] + done, output[c + lanes - 1] + done };
-      double* history[2] = { recent[std::size_t(c)].data() + slot, recent[std::size_t(c + lanes - 1)].data() + slot };
-      double sums[2] = { 0.0, 0.0 };
-      std::int64_t nonFinite[2] = { 0, 0 };
-      if (lanes == 2)
-        AddDifferences(in, out, history, run, keepFrom, sums, nonFinite);
-      else
-        AddDifferences(in[0], out[0], history[0], run, keepFrom, sums[0], nonFinite[0]);
-      for (int lane = 0; lane < lanes; ++lane)
+      const double* in = input[c] + done;
+      const double* out = output[c] + done;
+      double* history = recent[std::size_t(c)].data() + slot;
+      DifferenceSums sums;
+      sums.Add<false>(in, out, history, 0, keepFrom);
+      sums.Add<true>(in, out, history, keepFrom, run);
+      sumSquares += sums.Sum();
+      nonFiniteInputs += run - sums.Finite();
+      // Checked only while every sample so far was a code: most inputs fail at the first.
+      for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
       {
-        sumSquares += sums[lane];
-        nonFiniteInputs += nonFinite[lane];
-        // Checked only while every sample so far was a code: most inputs fail at the first.
-        for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
-        {
-          const double code = in[lane][i] * scale;
-          inputOnGrid = std::isfinite(code) && std::floor(code) == code;
-        }
+        const double code = in[i] * scale;
+        inputOnGrid = std::isfinite(code) && std::floor(code) == code;
       }
-      c += lanes;
     }
     framesSeen += run;
     done += run;

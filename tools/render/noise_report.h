@@ -51,7 +51,7 @@ private:
   std::size_t nextSegment = 0;
   std::vector<std::vector<double>> recent; // per channel, the last frames, as a ring
   std::vector<double> window;
-  std::vector<double> twiddleRe; // e^(-2πik/size), k < size/2
+  std::vector<double> twiddleRe; // by stage: e^(-πik/h), k < h, from entry h - 1, h = 1, 2, 4 … size/2
   std::vector<double> twiddleIm;
   std::vector<double> re; // the transform's work space
   std::vector<double> im;
