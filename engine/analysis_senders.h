@@ -70,6 +70,14 @@ protected:
   // A full ring drops the packet; the editor simply misses one frame of data.
   void EnqueuePacket(const Packet& packet) noexcept { static_cast<void>(queue.Push(packet)); }
 
+  // Audio thread
+  // The packet that the next EnqueueInPlace sends, written where it lies; null when the ring
+  // has no storage.
+  [[nodiscard]] Packet* PacketInPlace() noexcept { return queue.Back(); }
+  // Sends the packet at PacketInPlace; false when the ring is full and the packet is dropped,
+  // and then the same packet is written again.
+  bool EnqueueInPlace() noexcept { return queue.Publish(); }
+
   // True when there are frames to read and channels offset … offset + count - 1 exist
   // both in the packet and in inputs.
   [[nodiscard]] static bool BlockValid(double** inputs, int frames, int channelCount, int channelOffset) noexcept
@@ -116,6 +124,9 @@ public:
   {
     if (!Base::BlockValid(inputs, frames, channelCount, channelOffset)) return;
     const int channelEnd = channelOffset + channelCount;
+    // The buffer is filled in the ring's next slot, so that sending it copies nothing.
+    typename Base::Packet* packet = Base::PacketInPlace();
+    if (packet == nullptr) return;
     for (int s = 0; s < frames;)
     {
       if (fillPosition == bufferLength)
@@ -128,21 +139,34 @@ public:
         }
         if (sum > threshold || previousSum > threshold)
         {
-          packet.controlTag = controlTag;
-          packet.channelCount = channelCount;
-          packet.channelOffset = channelOffset;
-          Base::EnqueuePacket(packet);
+          packet->controlTag = controlTag;
+          packet->channelCount = channelCount;
+          packet->channelOffset = channelOffset;
+          if (Base::EnqueueInPlace())
+          {
+            sent = packet;
+            packet = Base::PacketInPlace();
+          }
         }
         previousSum = sum;
         fillPosition = 0;
       }
+      // A fresh slot starts as the packet sent last, as one packet written over and over
+      // would, since a block may fill only some of the channels. A one-channel buffer is
+      // written whole before it goes and needs no copy.
+      if constexpr (MaxChannels > 1)
+        if (sent != nullptr && sent != packet)
+        {
+          packet->payload = sent->payload;
+          sent = packet;
+        }
       // The frames up to the end of the buffer or of the block, channel by channel; each
       // channel's sum still adds its samples in time order.
       const int run = std::min(frames - s, bufferLength - fillPosition);
       for (int c = channelOffset; c < channelEnd; ++c)
       {
         const double* source = inputs[c] + s;
-        float* destination = packet.payload[Index(c)].data() + fillPosition;
+        float* destination = packet->payload[Index(c)].data() + fillPosition;
         // Bit 31 of a NaN's magnitude bits plus 2^23 - 1 is set, and no other float's: gathered
         // with integer operations, so that the copy runs several samples at a time.
         uint32_t nanBits = 0;
@@ -177,8 +201,10 @@ private:
   }
 
   // Audio thread state
-  typename Base::Packet packet {}; // the buffer being filled
-  int32_t fillPosition = 0;        // frames of the current buffer already filled
+  // The packet sent last, until the slot after it has taken its channels; then the slot
+  // being filled.
+  const typename Base::Packet* sent = nullptr;
+  int32_t fillPosition = 0; // frames of the current buffer already filled
   int32_t bufferLength;
   // sum of |sample| of the current buffer, or as much of it as passes the threshold
   std::array<float, static_cast<std::size_t>(MaxChannels)> channelSums {};

@@ -48,6 +48,24 @@ public:
     return true;
   }
 
+  // Producer thread. The slot the next item goes into, for an item too large to copy in: it
+  // is written where it lies and then published with Publish. The consumer never reads it
+  // before that. Null when the slots could not be allocated.
+  [[nodiscard]] T* Back() noexcept { return slots ? &slots[writeIndex.load(std::memory_order_relaxed)] : nullptr; }
+
+  // Producer thread. Hands the item written at Back to the consumer; false when the ring is
+  // full, and the item is dropped: the slot stays the producer's, to be written again.
+  [[nodiscard]] bool Publish() noexcept
+  {
+    const std::size_t write = writeIndex.load(std::memory_order_relaxed);
+    const std::size_t next = Advance(write);
+    // Acquire: the consumer's copy out of the slot after it is finished before it is written.
+    if (next == readIndex.load(std::memory_order_acquire) || !slots) return false;
+    // Release: the slot's bytes are visible before the consumer sees the new index.
+    writeIndex.store(next, std::memory_order_release);
+    return true;
+  }
+
   // Consumer thread. Copies the oldest item into item; false when the ring is empty,
   // and item is left untouched.
   [[nodiscard]] bool Pop(T& item) noexcept

@@ -480,6 +480,34 @@ TEST(Senders, ChannelRangeSelectsInputsAndPayloadEntries)
   EXPECT_EQ(buffers[0].Sample(3), -0.25f);
 }
 
+// A block may fill only some channels of a buffer; the others keep what the packet sent last
+// held there, as if one packet were written over and over.
+TEST(Senders, ChannelsOutsideABlocksRangeKeepThePreviousPacketsSamples)
+{
+  std::vector<double> left = { 0.1, 0.2 };
+  std::vector<double> right = { 0.3, 0.4 };
+  std::vector<double> second = { 0.5, 0.6, 0.7 };
+  std::vector<double> first = { 0.8, 0.9 };
+  double* both[2] = { left.data(), right.data() };
+  double* onlySecond[2] = { nullptr, second.data() };
+  double* onlyFirst[2] = { first.data(), nullptr };
+
+  auto buffer = std::make_unique<IBufferSender<2, 8, 2>>(-100.0, 2);
+  buffer->AddBlock(both, 2, 9, 2, 0);
+  buffer->AddBlock(onlySecond, 3, 9, 1, 1); // sends the first buffer, then the second
+  buffer->AddBlock(onlyFirst, 2, 9, 1, 0);  // sends the third
+  const std::vector<DeliveredPacket> packets = Drain(*buffer);
+  ASSERT_EQ(packets.size(), 3u);
+  const float expected[3][4] = {
+    { 0.1f, 0.2f, 0.3f, 0.4f },
+    { 0.1f, 0.2f, 0.5f, 0.6f },
+    { 0.1f, 0.8f, 0.7f, 0.6f },
+  };
+  for (std::size_t k = 0; k < 3; ++k)
+    for (std::size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(packets[k].Sample(i), expected[k][i]) << "packet " << k << " sample " << i;
+}
+
 TEST(Senders, BlocksOutsideTheChannelRangeAreIgnored)
 {
   std::vector<double> samples = { 0.5, 0.5 };

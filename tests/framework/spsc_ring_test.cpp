@@ -155,10 +155,12 @@ struct NumberedItems
   static bool Whole(const NumberedItem& item) { return ItemComplete(item); }
 };
 
-void RunTwoThreads(bool retryWhenFull, test::RingTake take = test::RingTake::kPop)
+void RunTwoThreads(bool retryWhenFull, test::RingTake take = test::RingTake::kPop,
+                   test::RingPut put = test::RingPut::kPush)
 {
   SpscRing<NumberedItem, 8> ring;
-  const test::RingStressResult result = test::RunRingStress<NumberedItems>(ring, kStressItems, retryWhenFull, take);
+  const test::RingStressResult result =
+      test::RunRingStress<NumberedItems>(ring, kStressItems, retryWhenFull, take, put);
   EXPECT_TRUE(result.whole);
   EXPECT_TRUE(result.ordered);
   EXPECT_EQ(result.received, result.pushed);
@@ -189,6 +191,45 @@ TEST(SpscRing, TwoThreadsReadingItemsInTheirSlotsSeeEveryItemOnceAndWhole)
 {
   RunTwoThreads(true, test::RingTake::kInPlace);
   RunTwoThreads(false, test::RingTake::kInPlace);
+}
+
+TEST(SpscRing, TwoThreadsWithItemsWrittenInTheirSlotsSeeEveryItemOnceAndWhole)
+{
+  RunTwoThreads(true, test::RingTake::kInPlace, test::RingPut::kInPlace);
+  RunTwoThreads(false, test::RingTake::kInPlace, test::RingPut::kInPlace);
+  RunTwoThreads(false, test::RingTake::kPop, test::RingPut::kInPlace);
+}
+
+// The slot at Back is the producer's until Publish takes it: a full ring refuses it, and what
+// is written there again goes out once there is room.
+TEST(SpscRing, AnItemWrittenInPlaceGoesOutOnlyWhenPublished)
+{
+  SpscRing<int, 3> ring;
+  int* slot = ring.Back();
+  ASSERT_NE(slot, nullptr);
+  *slot = 1;
+  EXPECT_TRUE(ring.Empty());
+  ASSERT_TRUE(ring.Publish());
+  EXPECT_NE(ring.Back(), slot);
+  *ring.Back() = 2;
+  ASSERT_TRUE(ring.Publish());
+
+  int* held = ring.Back();
+  *held = 3;
+  EXPECT_FALSE(ring.Publish()); // two items wait: full
+  EXPECT_EQ(ring.Back(), held);
+  EXPECT_EQ(ring.Size(), 2u);
+  *held = 4;
+
+  int item = 0;
+  ASSERT_TRUE(ring.Pop(item));
+  EXPECT_EQ(item, 1);
+  ASSERT_TRUE(ring.Publish());
+  ASSERT_TRUE(ring.Pop(item));
+  EXPECT_EQ(item, 2);
+  ASSERT_TRUE(ring.Pop(item));
+  EXPECT_EQ(item, 4);
+  EXPECT_TRUE(ring.Empty());
 }
 
 TEST(SpscRing, PeekLeavesTheItemAndDropFrontOnAnEmptyRingDoesNothing)

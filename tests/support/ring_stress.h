@@ -28,24 +28,38 @@ enum class RingTake
   kInPlace,      // read where it lies in the ring, removed afterwards
 };
 
+// How the producer puts each item in.
+enum class RingPut
+{
+  kPush,    // a copy
+  kInPlace, // written into the next slot, then published; a dropped item is written again
+};
+
 // waitForRoom: the producer retries each item until it fits, so all must arrive; otherwise
 // it drops what does not fit.
 template <class Items, class Ring>
-RingStressResult RunRingStress(Ring& ring, std::uint64_t count, bool waitForRoom, RingTake take = RingTake::kPop)
+RingStressResult RunRingStress(Ring& ring, std::uint64_t count, bool waitForRoom, RingTake take = RingTake::kPop,
+                               RingPut put = RingPut::kPush)
 {
   RingStressResult result;
   std::atomic<bool> producerDone { false };
+  const auto offer = [&](const auto& item)
+  {
+    if (put == RingPut::kPush) return ring.Push(item);
+    *ring.Back() = item;
+    return ring.Publish();
+  };
   std::thread producer(
       [&]
       {
         for (std::uint64_t n = 0; n < count; ++n)
         {
           const auto item = Items::Make(n);
-          bool taken = ring.Push(item);
+          bool taken = offer(item);
           while (waitForRoom && !taken)
           {
             std::this_thread::yield();
-            taken = ring.Push(item);
+            taken = offer(item);
           }
           if (taken) ++result.pushed;
         }
