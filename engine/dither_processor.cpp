@@ -108,7 +108,8 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   // first frames entries are ever read back or sent.
   const int capacity = ditherDraw.Capacity();
   const bool oneRun = channelCount > 0 && frames <= capacity;
-  const std::size_t sumFrames = std::min(signalSum.size(), std::size_t(std::max(frames, 0)));
+  const bool analysed = analysisWanted.load(std::memory_order_relaxed);
+  const std::size_t sumFrames = analysed ? std::min(signalSum.size(), std::size_t(std::max(frames, 0))) : 0;
   if (!oneRun)
   {
     std::fill_n(signalSum.begin(), sumFrames, 0.0);
@@ -203,7 +204,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
       signalSum[s] *= meanFactor;
       noiseSum[s] *= meanFactor;
     }
-    if (frames <= int(signalSum.size()))
+    if (analysed && frames <= int(signalSum.size()))
     {
       double* signal[1] = { signalSum.data() };
       double* noise[1] = { noiseSum.data() };
@@ -215,7 +216,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   if (frames > 0 && ditherOn.load(std::memory_order_relaxed) != 0 && peakInput[0] != nullptr)
   {
     adjustLevel = maxLevel;
-    peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);
+    if (analysed) peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dither engine owned by the plug-in: clips each sample, feeds the requantisation
 // error back through the noise-shaping filter, adds level-adaptive triangular dither,
-// rounds to the target grid, and feeds the spectrum and meter senders.
+// rounds to the target grid, and feeds the spectrum and meter senders while they are wanted.
 // RenderBlock runs on the audio thread; activation, with the shaping designs of every power,
 // on the main thread; resets between blocks on either.
 
@@ -60,6 +60,9 @@ public:
 
   // The "Dither" switch, read afresh by every frame.
   void SetDitherOn(bool on) noexcept { ditherOn.exchange(on ? 1 : 0, std::memory_order_acq_rel); }
+  // Whether anything shows the spectra and the meter: without it the blocks feed no sender,
+  // and their graph sums are not made. Read by every block at its start.
+  void SetAnalysisWanted(bool wanted) noexcept { analysisWanted.store(wanted, std::memory_order_relaxed); }
   // Between blocks (a host resets on the audio thread): clears the channel states of an
   // activation. Designs nothing; never allocates, locks or waits.
   void ResetProcessing() noexcept;
@@ -91,6 +94,7 @@ private:
   const IParam& targetBitsParam;
 
   std::atomic<uint8_t> ditherOn { 0 }; // 1 or 0, the byte a frame's switch read stores as it is
+  std::atomic<bool> analysisWanted { true };
   MersenneTwister randomEngine;
 
   std::vector<ChannelDitherState> channelStates;

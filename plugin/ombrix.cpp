@@ -55,6 +55,8 @@ Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
   SetupOmbrixParams(*GetParam(kParamDither), *GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits),
                     *GetParam(kParamShowGraph));
   FillDefaultPresets(nullptr, 1);
+  // Nothing shows the analysis until an editor opens.
+  processor.SetAnalysisWanted(false);
   SetEditorGraphicsFactory(
       [this]
       { return MakePlatformDrawContext(*this, EditorWidth(), EditorHeight(), kOmbrixEditorFps, SavedOmbrixZoom()); });
@@ -105,8 +107,15 @@ void Ombrix::OnParamChangeEditor(int index, ChangeSource)
     ShowOmbrixDither(*EditorGraphics(), GetParam(kParamDither)->Value() >= 0.5);
 }
 
+void Ombrix::OnEditorOpened()
+{
+  Plugin::OnEditorOpened();
+  processor.SetAnalysisWanted(true);
+}
+
 void Ombrix::OnEditorClosed()
 {
+  processor.SetAnalysisWanted(false);
   if (EditorGraphics()) SaveOmbrixZoom(*EditorGraphics());
 }
 

@@ -37,6 +37,8 @@ public:
   void OnParamValueChanged(int index) override;
   void OnParamChangeEditor(int index, ChangeSource source) override;
   void OnIdleTick() override;
+  // The engine gathers the spectra and the meter only while the editor is open.
+  void OnEditorOpened() override;
   // Keeps the editor's zoom for the next session.
   void OnEditorClosed() override;
 

@@ -627,6 +627,43 @@ TEST(DitherProcessor, MeterPacketsFlowOnlyWhileDitherIsOn)
   EXPECT_FLOAT_EQ(meter[2], 0.5f);
 }
 
+// Without anyone to show the analysis the blocks feed no sender; the samples and the level
+// that sets the dither's gain are the same either way, in short blocks and in blocks longer
+// than the buffers.
+TEST(DitherProcessor, AnalysisNobodyWantsSendsNothingAndChangesNoSample)
+{
+  for (const int frames : { 64, 700 })
+  {
+    SCOPED_TRACE(frames);
+    Engine wanted(48000.0, 512);
+    Engine unwanted(48000.0, 512);
+    unwanted.dither->SetAnalysisWanted(false);
+    std::vector<std::vector<double>> in { Sine(frames, 0.5, 0.013), Sine(frames, 0.25, 0.002) };
+    std::vector<std::vector<double>> out;
+    std::vector<std::vector<double>> unwantedOut;
+    for (Engine* engine : { &wanted, &unwanted }) engine->SetParam(kParamDither, 1.0);
+    for (int block = 0; block < 40 * 512 / frames; ++block)
+    {
+      wanted.Render(in, out, frames);
+      unwanted.Render(in, unwantedOut, frames);
+      ASSERT_EQ(out, unwantedOut) << "block " << block;
+    }
+    EXPECT_EQ(wanted.dither->AdjustLevel(), unwanted.dither->AdjustLevel());
+    PacketLog sent;
+    wanted.dither->TransmitPackets(sent);
+    EXPECT_FALSE(sent.packets.empty());
+    PacketLog none;
+    unwanted.dither->TransmitPackets(none);
+    EXPECT_TRUE(none.packets.empty());
+
+    // Wanted again: the next buffers go out.
+    unwanted.dither->SetAnalysisWanted(true);
+    for (int block = 0; block < 20 * 512 / frames; ++block) unwanted.Render(in, unwantedOut, frames);
+    unwanted.dither->TransmitPackets(none);
+    EXPECT_FALSE(none.packets.empty());
+  }
+}
+
 TEST(DitherProcessor, RestoresTheFloatingPointControlWord)
 {
 #if defined(__x86_64__)

@@ -223,5 +223,43 @@ TEST(OmbrixEditor, TheProgrammeReachesTheMeterAndTheGraphsOnTheTimerTick)
   plugin->deactivate(plugin);
 }
 
+// The engine gathers the spectra and the meter only while the editor is open: a programme
+// played with it closed leaves nothing waiting for it when it opens, and one played while it is
+// open reaches it.
+TEST(OmbrixEditor, OnlyAnOpenEditorGetsTheAnalysis)
+{
+  OpenOmbrixEditor fixture;
+  const clap_plugin* plugin = fixture.plugin.plugin;
+  fixture.plugin.Ombrix().GetParam(0)->Set(1.0);
+  fixture.plugin.Ombrix().OnParamValueChanged(0);
+  ASSERT_TRUE(plugin->init(plugin));
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
+  ASSERT_TRUE(plugin->start_processing(plugin));
+  std::vector<std::vector<double>> in(2, std::vector<double>(512, 0.5));
+  std::vector<std::vector<double>> out(2, std::vector<double>(512));
+  const auto play = [&]
+  {
+    // Two meter windows of 240 blocks at 48 kHz, and 62 spectrum buffers.
+    for (int block = 0; block < 500; ++block) ASSERT_NE(fixture.plugin.Process(in, out), CLAP_PROCESS_ERROR);
+  };
+  const auto meterLevel = [&](IDrawContextHeadless& editor)
+  {
+    fixture.plugin.Ombrix().OnIdleTick();
+    return dynamic_cast<MeterControl&>(*editor.ControlWithTag(3)).Level();
+  };
+
+  play(); // closed
+  IDrawContextHeadless* editor = &fixture.Open();
+  EXPECT_EQ(meterLevel(*editor), 0.0);
+  play(); // open
+  EXPECT_GT(meterLevel(*editor), 0.0);
+  fixture.plugin.Ombrix().CloseEditorWindow();
+  play(); // closed again
+  editor = &fixture.Open();
+  EXPECT_EQ(meterLevel(*editor), 0.0);
+  plugin->stop_processing(plugin);
+  plugin->deactivate(plugin);
+}
+
 } // namespace
 } // namespace kit::test
