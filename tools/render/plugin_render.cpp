@@ -50,12 +50,13 @@ struct Stretch
 
 // The hand-over between the thread that hosts the plug-in and the one that reads and writes:
 // stretch n goes through reading, dithering and sinking in turn, in stretch n % kStretches.
-// Reading and sinking each go in order, one thread at a time, on whichever thread is free;
-// dithering only on the plug-in's thread.
+// Reading goes in order, one thread at a time, on whichever thread is free; dithering only on
+// the plug-in's thread, and sinking only on the other, so that the plug-in's thread, which sets
+// the pace, never waits for a write.
 class Pipeline
 {
 public:
-  // Dithers one stretch on the plug-in's thread; false with a reason stops the run.
+  // Dithers and measures one stretch on the plug-in's thread; false with a reason stops the run.
   using Dither = std::function<bool(Stretch& stretch, std::string& error)>;
 
   Pipeline(AudioSource& audio, const BlockSink& take, std::int64_t capacity)
@@ -74,13 +75,13 @@ public:
     std::unique_lock lock(mutex);
     for (;;)
     {
-      changed.wait(lock, [&] { return stopped || Done() || (dither && dithered < read) || CanRead() || CanSink(); });
+      changed.wait(lock, [&]
+                   { return stopped || Done() || (dither && dithered < read) || CanRead() || (!dither && CanSink()); });
       if (stopped || Done()) return;
-      // The plug-in's thread dithers whatever is read; otherwise a thread reads ahead while the
-      // plug-in has little left, and sinks what is dithered.
-      const Task task = dither && dithered < read                          ? Task::kDither
-                        : CanRead() && (!CanSink() || read - dithered < 2) ? Task::kRead
-                                                                           : Task::kSink;
+      // The plug-in's thread dithers whatever is read and reads when nothing is; the other
+      // thread reads ahead while the plug-in has little left, and sinks what is dithered.
+      const Task task = dither ? (dithered < read ? Task::kDither : Task::kRead)
+                               : (CanRead() && (!CanSink() || read - dithered < 2) ? Task::kRead : Task::kSink);
       const std::int64_t index = task == Task::kRead ? read : task == Task::kDither ? dithered : sunk;
       Stretch& stretch = stretches[std::size_t(index % kStretches)];
       if (task == Task::kRead) reading = true;
@@ -93,7 +94,7 @@ public:
       else if (task == Task::kDither)
         ok = (*dither)(stretch, reason);
       else
-        ok = sink(stretch.inputs.data(), stretch.outputs.data(), stretch.frames, reason);
+        ok = sink(stretch.outputs.data(), stretch.frames, reason);
       lock.lock();
       if (!ok) Stop(reason);
       if (task == Task::kRead)
@@ -185,7 +186,7 @@ private:
 } // namespace
 
 bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& options, AudioSource& source,
-                         const BlockSink& sink, std::string& error)
+                         const BlockMeasure& measure, const BlockSink& sink, std::string& error)
 {
   std::unique_ptr<RenderSession> session =
       RenderSession::Start(host::PluginLibrary::Load(pluginPath, error), options, source, error);
@@ -221,6 +222,7 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
         sinceIdle = 0;
       }
     }
+    measure(stretch.inputs.data(), stretch.outputs.data(), stretch.frames);
     return true;
   };
   std::thread second([&pipeline] { pipeline.Work(nullptr); });

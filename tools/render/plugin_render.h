@@ -1,8 +1,9 @@
 // Runs audio through the real plug-in as a host would: settings flushed before activation,
 // 64-bit blocks on a processing plug-in, main-thread idle between blocks. Two threads share the
-// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in and
-// dithers, a second one reads the source ahead and hands what was dithered to the sink; when
-// the plug-in waits for input, the calling thread reads or sinks itself.
+// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in,
+// dithers and measures each stretch while its samples are still in its cache; a second one
+// reads the source ahead and hands what was dithered to the sink. When the plug-in waits for
+// input, the calling thread reads itself.
 #pragma once
 
 #include "tools/render/audio_source.h"
@@ -14,15 +15,18 @@
 namespace kit::render
 {
 
-// Takes each rendered stretch in order, on either thread but never on both at once: the input
-// and output of frames frames, one array per channel. False with a reason stops the run.
-using BlockSink = std::function<bool(const double* const* input, const double* const* output, std::int64_t frames,
-                                     std::string& error)>;
+// Sees each rendered stretch in order on the calling thread, right after the plug-in made it:
+// the input and output of frames frames, one array per channel.
+using BlockMeasure = std::function<void(const double* const* input, const double* const* output, std::int64_t frames)>;
 
-// Dithers everything source holds, in blocks of options.blockFrames, into sink. False with a
-// one-line reason when the plug-in cannot be loaded, refuses the seed or the sample rate, fails
-// a block, the source cannot be read, or the sink stops.
+// Takes each rendered stretch in order, after measure has seen it, on the second thread: the
+// output of frames frames, one array per channel. False with a reason stops the run.
+using BlockSink = std::function<bool(const double* const* output, std::int64_t frames, std::string& error)>;
+
+// Dithers everything source holds, in blocks of options.blockFrames, through measure into sink.
+// False with a one-line reason when the plug-in cannot be loaded, refuses the seed or the
+// sample rate, fails a block, the source cannot be read, or the sink stops.
 [[nodiscard]] bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& options, AudioSource& source,
-                                       const BlockSink& sink, std::string& error);
+                                       const BlockMeasure& measure, const BlockSink& sink, std::string& error);
 
 } // namespace kit::render

@@ -120,17 +120,18 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
   std::int64_t done = 0;
   const std::int64_t total = source->Frames();
   const double rate = source->SampleRate();
-  const BlockSink sink =
-      [&](const double* const* in, const double* const* out, std::int64_t frames, std::string& reason)
+  const BlockMeasure measure = [&](const double* const* in, const double* const* out, std::int64_t frames)
+  { meter.Add(in, out, frames); };
+  const BlockSink sink = [&](const double* const* out, std::int64_t frames, std::string& reason)
   {
     if (!writer->Write(out, frames, reason)) return false;
-    meter.Add(in, out, frames);
     done += frames;
     progress("audio", done, total, rate);
     return true;
   };
   progress("audio", 0, total, rate);
-  if (!RenderThroughPlugin(options.pluginPath, options, *source, sink, error) || !writer->Finish(error)) return outcome;
+  if (!RenderThroughPlugin(options.pluginPath, options, *source, measure, sink, error) || !writer->Finish(error))
+    return outcome;
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   outcome.frames = done;
   outcome.channels = source->Channels();
