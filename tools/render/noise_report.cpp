@@ -27,23 +27,85 @@ double Dbfs(double meanSquare)
 
 using Pair = double __attribute__((vector_size(16)));
 using PairMask = std::int64_t __attribute__((vector_size(16)));
+using Quad = double __attribute__((vector_size(32)));
+using QuadMask = std::int64_t __attribute__((vector_size(32)));
 
-Pair Load(const double* at)
+// The helpers below are always inlined into their callers, so a four-wide vector never crosses
+// a call between code built for AVX2 and code built without it; the compiler's note on that
+// call convention, given at the end of the file, does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <class Vector>
+[[gnu::always_inline]] inline Vector Load(const double* at)
 {
-  Pair pair;
-  std::memcpy(&pair, at, sizeof pair);
-  return pair;
+  Vector vector;
+  std::memcpy(&vector, at, sizeof vector);
+  return vector;
 }
 
-void Store(double* at, Pair pair)
+template <class Vector>
+[[gnu::always_inline]] inline void Store(double* at, Vector vector)
 {
-  std::memcpy(at, &pair, sizeof pair);
+  std::memcpy(at, &vector, sizeof vector);
+}
+
+// True when the processor has AVX2, whose four-wide vectors the measure's loops also use;
+// every transform comes out the same either way, the sums to the last bits.
+bool HasWideVectors()
+{
+#if defined(__x86_64__)
+  static const bool wide = []
+  {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return wide;
+#else
+  return false;
+#endif
+}
+
+// One stage's butterflies, as many side by side as a Vector holds (half is a multiple of that),
+// each rounded as alone.
+template <class Vector>
+[[gnu::always_inline]] inline void Butterflies(double* re, double* im, const double* stageRe, const double* stageIm,
+                                               std::size_t n, std::size_t half)
+{
+  constexpr std::size_t kWidth = sizeof(Vector) / sizeof(double);
+  for (std::size_t start = 0; start < n; start += 2 * half)
+    for (std::size_t k = 0; k < half; k += kWidth)
+    {
+      const Vector wr = Load<Vector>(stageRe + k);
+      const Vector wi = Load<Vector>(stageIm + k);
+      double* const reA = re + start + k;
+      double* const imA = im + start + k;
+      const Vector reB = Load<Vector>(reA + half);
+      const Vector imB = Load<Vector>(imA + half);
+      const Vector br = reB * wr - imB * wi;
+      const Vector bi = reB * wi + imB * wr;
+      const Vector ar = Load<Vector>(reA);
+      const Vector ai = Load<Vector>(imA);
+      Store(reA + half, ar - br);
+      Store(imA + half, ai - bi);
+      Store(reA, ar + br);
+      Store(imA, ai + bi);
+    }
+}
+
+// The stages from the one that joins halves of four entries on, four butterflies side by side.
+#if defined(__x86_64__)
+[[gnu::target("avx2")]]
+#endif
+void WideStages(double* re, double* im, const double* twiddleRe, const double* twiddleIm, std::size_t n)
+{
+  for (std::size_t half = 4; half < n; half <<= 1)
+    Butterflies<Quad>(re, im, twiddleRe + half - 1, twiddleIm + half - 1, n, half);
 }
 
 // In-place radix-2 transform of re + i·im; size is a power of two, at least 4. The twiddles
 // are laid out stage by stage: the stage that joins halves of h entries finds e^(-πik/h),
 // k < h, from entry h - 1 on. Plain arithmetic: std::complex's product checks for infinities.
-// From the second stage on, two butterflies go side by side, each rounded as alone.
+// From the second stage on, two or four butterflies go side by side, each rounded as alone.
 void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<double>& twiddleRe,
          const std::vector<double>& twiddleIm)
 {
@@ -69,29 +131,10 @@ void Fft(std::vector<double>& re, std::vector<double>& im, const std::vector<dou
     re[a] += br;
     im[a] += bi;
   }
-  for (std::size_t half = 2; half < n; half <<= 1)
-  {
-    const double* stageRe = twiddleRe.data() + half - 1;
-    const double* stageIm = twiddleIm.data() + half - 1;
-    for (std::size_t start = 0; start < n; start += 2 * half)
-      for (std::size_t k = 0; k < half; k += 2)
-      {
-        const Pair wr = Load(stageRe + k);
-        const Pair wi = Load(stageIm + k);
-        double* const reA = re.data() + start + k;
-        double* const imA = im.data() + start + k;
-        const Pair reB = Load(reA + half);
-        const Pair imB = Load(imA + half);
-        const Pair br = reB * wr - imB * wi;
-        const Pair bi = reB * wi + imB * wr;
-        const Pair ar = Load(reA);
-        const Pair ai = Load(imA);
-        Store(reA + half, ar - br);
-        Store(imA + half, ai - bi);
-        Store(reA, ar + br);
-        Store(imA, ai + bi);
-      }
-  }
+  const bool wide = HasWideVectors();
+  for (std::size_t half = 2; half < n && (half < 4 || !wide); half <<= 1)
+    Butterflies<Pair>(re.data(), im.data(), twiddleRe.data() + half - 1, twiddleIm.data() + half - 1, n, half);
+  if (wide) WideStages(re.data(), im.data(), twiddleRe.data(), twiddleIm.data(), n);
 }
 
 } // namespace
@@ -136,57 +179,86 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
 namespace
 {
 
-// The sums of one channel's squared differences, kept apart in several pairs so that no
-// addition waits for the one before it, and its count of finite inputs.
+// What the plug-in added to frame i of one channel and the frames beside it, as many as a
+// Vector holds: the output against the input it could represent. A NaN or infinite input has no
+// such value and adds nothing; finite counts the others (a true comparison is -1). With history,
+// each difference is also kept there.
+template <class Vector, class Mask, bool Keep>
+[[gnu::always_inline]] inline Vector Square(const double* in, const double* out, double* history, std::int64_t i,
+                                            Mask& finite)
+{
+  const Vector sample = Load<Vector>(in + i);
+  // x - x is 0 for every finite x, NaN for infinities and NaN.
+  const Mask isFinite = (sample - sample) == 0.0;
+  finite += isFinite;
+  const Vector low = sample > -1.0 ? sample : -1.0;
+  const Vector clamped = low < 1.0 ? low : 1.0;
+  const Vector difference = isFinite ? Load<Vector>(out + i) - clamped : 0.0;
+  if constexpr (Keep) Store(history + i, difference);
+  return difference * difference;
+}
+
+// Frames [begin, end) in whole steps of four vectors, each adding to a sum of its own so that
+// no addition waits for the one before it; returns the frame where it stopped.
+template <class Vector, class Mask, bool Keep>
+[[gnu::always_inline]] inline std::int64_t AddSquares(const double* in, const double* out, double* history,
+                                                      std::int64_t begin, std::int64_t end, Vector (&squares)[4],
+                                                      Mask& finite)
+{
+  constexpr std::int64_t kWidth = sizeof(Vector) / sizeof(double);
+  std::int64_t i = begin;
+  for (; i + 4 * kWidth <= end; i += 4 * kWidth)
+    for (int k = 0; k < 4; ++k) squares[k] += Square<Vector, Mask, Keep>(in, out, history, i + k * kWidth, finite);
+  return i;
+}
+
+template <bool Keep>
+#if defined(__x86_64__)
+[[gnu::target("avx2")]]
+#endif
+std::int64_t
+AddQuads(const double* in, const double* out, double* history, std::int64_t begin, std::int64_t end, Quad (&squares)[4],
+         QuadMask& finite)
+{
+  return AddSquares<Quad, QuadMask, Keep>(in, out, history, begin, end, squares, finite);
+}
+
+// The sums of one channel's squared differences and its count of finite inputs.
 struct DifferenceSums
 {
-  static constexpr int kPairs = 4;
-  Pair squares[kPairs] = {};
-  PairMask finite = {};
+  Quad quads[4] = {};
+  QuadMask quadFinite = {};
+  Pair pairs[4] = {};
+  PairMask pairFinite = {};
+  double single = 0.0;
+  std::int64_t singleFinite = 0;
 
-  // What the plug-in added to frames [begin, end) of one channel: the output against the
-  // input it could represent. A NaN or infinite input has no such value and adds nothing. With
-  // history, each difference is also kept there.
   template <bool Keep>
   void Add(const double* in, const double* out, double* history, std::int64_t begin, std::int64_t end)
   {
-    std::int64_t i = begin;
-    for (; i + 2 * kPairs <= end; i += 2 * kPairs)
-      for (int k = 0; k < kPairs; ++k) squares[k] += Square<Keep>(in, out, history, i + 2 * k);
-    // An odd frame last: the pair's second lane repeats it and is dropped.
-    for (; i < end; i += 2)
+    std::int64_t i = HasWideVectors() ? AddQuads<Keep>(in, out, history, begin, end, quads, quadFinite) : begin;
+    i = AddSquares<Pair, PairMask, Keep>(in, out, history, i, end, pairs, pairFinite);
+    for (; i < end; ++i)
     {
-      const Pair squared = Square<Keep>(in, out, history, i, end - i == 1);
-      squares[0] += squared;
+      const double sample = in[i];
+      const bool finite = std::isfinite(sample);
+      const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
+      if constexpr (Keep) history[i] = difference;
+      single += difference * difference;
+      singleFinite += finite ? 1 : 0;
     }
   }
 
   [[nodiscard]] double Sum() const
   {
-    const Pair pairs = (squares[0] + squares[1]) + (squares[2] + squares[3]);
-    return pairs[0] + pairs[1];
+    const Quad quad = (quads[0] + quads[1]) + (quads[2] + quads[3]);
+    const Pair pair = (pairs[0] + pairs[1]) + (pairs[2] + pairs[3]);
+    return ((quad[0] + quad[1]) + (quad[2] + quad[3])) + (pair[0] + pair[1]) + single;
   }
-  [[nodiscard]] std::int64_t Finite() const { return -(finite[0] + finite[1]); }
-
-private:
-  template <bool Keep>
-  Pair Square(const double* in, const double* out, double* history, std::int64_t i, bool single = false)
+  [[nodiscard]] std::int64_t Finite() const
   {
-    const Pair sample = single ? Pair { in[i], in[i] } : Load(in + i);
-    // x - x is 0 for every finite x, NaN for infinities and NaN.
-    PairMask isFinite = (sample - sample) == 0.0;
-    if (single) isFinite[1] = 0;
-    finite += isFinite; // a true comparison is -1
-    const Pair low = sample > -1.0 ? sample : -1.0;
-    const Pair clamped = low < 1.0 ? low : 1.0;
-    const Pair output = single ? Pair { out[i], out[i] } : Load(out + i);
-    const Pair difference = isFinite ? output - clamped : 0.0;
-    if constexpr (Keep)
-    {
-      history[i] = difference[0];
-      if (!single) history[i + 1] = difference[1];
-    }
-    return difference * difference;
+    return -(quadFinite[0] + quadFinite[1] + quadFinite[2] + quadFinite[3]) - (pairFinite[0] + pairFinite[1]) +
+           singleFinite;
   }
 };
 
