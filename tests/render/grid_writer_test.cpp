@@ -163,6 +163,38 @@ TEST_F(GridWriterTest, LongWritesKeepEveryCodeInItsFrameAndChannel)
     }
 }
 
+// Megabytes written in many pieces, the writer starting the disk writes as it goes: the file
+// that takes the output's place holds every frame, exact, and says so in its header.
+TEST_F(GridWriterTest, AnOutputOfManyMegabytesArrivesWholeAndExact)
+{
+  constexpr std::int64_t kFrames = 1000000; // 6 MB of 24-bit stereo
+  constexpr std::int64_t kPiece = 27027;
+  const auto code = [](std::int64_t frame, int channel)
+  { return (frame * 7919 + channel * 104729) % 16777216 - 8388608; };
+  std::string error;
+  const std::string path = Path("long.wav");
+  std::unique_ptr<GridWriter> writer = GridWriter::Create(path, 24, 2, 48000.0, kFrames, {}, error);
+  ASSERT_NE(writer, nullptr) << error;
+  std::vector<std::vector<double>> audio(2, std::vector<double>(std::size_t { kPiece }));
+  for (std::int64_t first = 0; first < kFrames; first += kPiece)
+  {
+    const std::int64_t count = std::min(kPiece, kFrames - first);
+    for (int c = 0; c < 2; ++c)
+      for (std::int64_t f = 0; f < count; ++f)
+        audio[std::size_t(c)][std::size_t(f)] = std::ldexp(double(code(first + f, c)), -23);
+    const double* const planes[] = { audio[0].data(), audio[1].data() };
+    ASSERT_TRUE(writer->Write(planes, count, error)) << error;
+  }
+  ASSERT_TRUE(writer->Commit(error)) << error;
+  SF_INFO info {};
+  const std::vector<int> read = ReadInts(path, info);
+  EXPECT_EQ(info.frames, kFrames);
+  ASSERT_EQ(read.size(), std::size_t(2 * kFrames));
+  for (std::int64_t f = 0; f < kFrames; ++f)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(std::int64_t(read[std::size_t(2 * f + c)]) >> 8, code(f, c)) << "frame " << f << " channel " << c;
+}
+
 TEST_F(GridWriterTest, ClampsBeyondFullScaleAndCountsIt)
 {
   std::int64_t clamped = 0;

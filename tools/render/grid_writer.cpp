@@ -1,10 +1,14 @@
 #include "tools/render/grid_writer.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace kit::render
@@ -37,6 +41,8 @@ int Subtype(int containerBits)
 }
 
 constexpr std::int64_t kChunkFrames = 16384;
+// How much is written before the disk writes of it are started.
+constexpr std::int64_t kWritebackBytes = std::int64_t(4) << 20;
 // A 32-bit size field counts at most 4 GiB - 1 bytes; the header and the tags (a broadcast
 // extension's coding history, a cart chunk's text, text tags) take their share of it.
 constexpr std::int64_t kFourGigabytes = std::int64_t(1) << 32;
@@ -155,9 +161,18 @@ std::unique_ptr<GridWriter> GridWriter::Create(const std::string& path, int bits
   info.channels = channels;
   info.samplerate = int(std::lround(sampleRate));
   info.format = major | Subtype(ContainerBits(bits));
-  SNDFILE* file = sf_open(pending->TemporaryPath().c_str(), SFM_WRITE, &info);
+  // The pending file is new and empty: opened as it is, not truncated, so that closing it asks
+  // the file system for no flush of its own.
+  const int descriptor = ::open(pending->TemporaryPath().c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0)
+  {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  SNDFILE* file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!file)
   {
+    ::close(descriptor);
     error = "cannot write " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
@@ -165,12 +180,14 @@ std::unique_ptr<GridWriter> GridWriter::Create(const std::string& path, int bits
   if (major == SF_FORMAT_RF64 && ExtensionFormat(path) == SF_FORMAT_WAV)
     sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   std::vector<std::string> leftOut = WriteAudioTags(file, tags);
-  return std::unique_ptr<GridWriter>(new GridWriter(file, std::move(pending), bits, channels, std::move(leftOut)));
+  return std::unique_ptr<GridWriter>(
+      new GridWriter(file, descriptor, std::move(pending), bits, channels, std::move(leftOut)));
 }
 
-GridWriter::GridWriter(SNDFILE* opened, std::unique_ptr<PendingFile> made, int depth, int channelCount,
-                       std::vector<std::string> notCarried)
+GridWriter::GridWriter(SNDFILE* opened, int fileDescriptor, std::unique_ptr<PendingFile> made, int depth,
+                       int channelCount, std::vector<std::string> notCarried)
     : file(opened)
+    , descriptor(fileDescriptor)
     , pending(std::move(made))
     , bits(depth)
     , channels(channelCount)
@@ -216,6 +233,15 @@ bool GridWriter::Write(const double* const* channelSamples, std::int64_t frames,
     }
   }
   framesWritten += frames;
+  // The disk writes of what is written so far start now, on the writing thread, instead of all
+  // at once when the finished file replaces the old one, and a replaced file's blocks are free
+  // sooner. Only a start: a write error still shows when the file is closed.
+  unflushedBytes += frames * channels * (ContainerBits(bits) / 8);
+  if (unflushedBytes >= kWritebackBytes)
+  {
+    (void)::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unflushedBytes = 0;
+  }
   return true;
 }
 

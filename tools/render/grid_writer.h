@@ -59,7 +59,7 @@ public:
   [[nodiscard]] const std::vector<std::string>& TagsLeftOut() const noexcept { return tagsLeftOut; }
 
 private:
-  GridWriter(SNDFILE* file, std::unique_ptr<PendingFile> pending, int bits, int channels,
+  GridWriter(SNDFILE* file, int descriptor, std::unique_ptr<PendingFile> pending, int bits, int channels,
              std::vector<std::string> tagsLeftOut);
   // Codes of count frames from first on into the chunk into; false when a sample is off the grid.
   template <class Code>
@@ -67,6 +67,7 @@ private:
                                  double scale, int shift, Code* into);
 
   SNDFILE* file;
+  int descriptor; // the file's, which libsndfile closes with it
   std::unique_ptr<PendingFile> pending;
   int bits;
   int channels;
@@ -74,6 +75,7 @@ private:
   std::vector<int> codes;               // one chunk, interleaved, for a 24 or 32-bit container
   std::vector<std::int16_t> shortCodes; // the same for a 16-bit one
   std::int64_t framesWritten = 0;
+  std::int64_t unflushedBytes = 0; // written since the disk writes were last started
   std::int64_t clamped = 0;
 };
 
