@@ -49,6 +49,25 @@ struct OpenOmbrixEditor
     editor.OnPointerUp(events);
   }
   [[nodiscard]] double Param(int index) const { return plugin.Ombrix().GetParam(index)->Value(); }
+  // Dither on, then the host's init, activation at 48 kHz for blocks of up to 512 frames, and
+  // processing; false when the plug-in refuses a step.
+  [[nodiscard]] bool StartDithering()
+  {
+    const clap_plugin* record = plugin.plugin;
+    plugin.Ombrix().GetParam(0)->Set(1.0);
+    plugin.Ombrix().OnParamValueChanged(0);
+    return record->init(record) && record->activate(record, 48000.0, 1, 512) && record->start_processing(record);
+  }
+  void StopDithering()
+  {
+    plugin.plugin->stop_processing(plugin.plugin);
+    plugin.plugin->deactivate(plugin.plugin);
+  }
+  [[nodiscard]] double MeterLevelAfterATimerTick(IDrawContextHeadless& editor)
+  {
+    plugin.Ombrix().OnIdleTick();
+    return dynamic_cast<MeterControl&>(*editor.ControlWithTag(3)).Level();
+  }
 };
 
 TEST(OmbrixEditor, TheLayoutAttachesTheTwelveControlsInDrawingOrder)
@@ -194,12 +213,7 @@ TEST(OmbrixEditor, TheProgrammeReachesTheMeterAndTheGraphsOnTheTimerTick)
   IDrawContextHeadless& editor = fixture.Open();
   (void)editor.Tick();
   const IRgba quietScreen = editor.ReadPixel(150, 200);
-  const clap_plugin* plugin = fixture.plugin.plugin;
-  fixture.plugin.Ombrix().GetParam(0)->Set(1.0);
-  fixture.plugin.Ombrix().OnParamValueChanged(0);
-  ASSERT_TRUE(plugin->init(plugin));
-  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
-  ASSERT_TRUE(plugin->start_processing(plugin));
+  ASSERT_TRUE(fixture.StartDithering());
   std::vector<std::vector<double>> in(2, std::vector<double>(512));
   std::vector<std::vector<double>> out(2, std::vector<double>(512));
   std::int64_t frame = 0;
@@ -212,15 +226,13 @@ TEST(OmbrixEditor, TheProgrammeReachesTheMeterAndTheGraphsOnTheTimerTick)
     frame += 512;
     ASSERT_NE(fixture.plugin.Process(in, out), CLAP_PROCESS_ERROR);
   }
-  fixture.plugin.Ombrix().OnIdleTick();
-  EXPECT_GT(dynamic_cast<MeterControl&>(*editor.ControlWithTag(3)).Level(), 0.0);
+  EXPECT_GT(fixture.MeterLevelAfterATimerTick(editor), 0.0);
   (void)editor.Tick();
   // The 1 kHz line rises from the signal graph's centre line, about a sixth of the way across.
   bool risen = false;
   for (int x = 130; x < 160; ++x) risen = risen || editor.ReadPixel(float(x), 150).R > quietScreen.R + 60;
   EXPECT_TRUE(risen);
-  plugin->stop_processing(plugin);
-  plugin->deactivate(plugin);
+  fixture.StopDithering();
 }
 
 // The engine gathers the spectra and the meter only while the editor is open: a programme
@@ -229,12 +241,7 @@ TEST(OmbrixEditor, TheProgrammeReachesTheMeterAndTheGraphsOnTheTimerTick)
 TEST(OmbrixEditor, OnlyAnOpenEditorGetsTheAnalysis)
 {
   OpenOmbrixEditor fixture;
-  const clap_plugin* plugin = fixture.plugin.plugin;
-  fixture.plugin.Ombrix().GetParam(0)->Set(1.0);
-  fixture.plugin.Ombrix().OnParamValueChanged(0);
-  ASSERT_TRUE(plugin->init(plugin));
-  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 512));
-  ASSERT_TRUE(plugin->start_processing(plugin));
+  ASSERT_TRUE(fixture.StartDithering());
   std::vector<std::vector<double>> in(2, std::vector<double>(512, 0.5));
   std::vector<std::vector<double>> out(2, std::vector<double>(512));
   const auto play = [&]
@@ -242,23 +249,17 @@ TEST(OmbrixEditor, OnlyAnOpenEditorGetsTheAnalysis)
     // Two meter windows of 240 blocks at 48 kHz, and 62 spectrum buffers.
     for (int block = 0; block < 500; ++block) ASSERT_NE(fixture.plugin.Process(in, out), CLAP_PROCESS_ERROR);
   };
-  const auto meterLevel = [&](IDrawContextHeadless& editor)
-  {
-    fixture.plugin.Ombrix().OnIdleTick();
-    return dynamic_cast<MeterControl&>(*editor.ControlWithTag(3)).Level();
-  };
 
   play(); // closed
   IDrawContextHeadless* editor = &fixture.Open();
-  EXPECT_EQ(meterLevel(*editor), 0.0);
+  EXPECT_EQ(fixture.MeterLevelAfterATimerTick(*editor), 0.0);
   play(); // open
-  EXPECT_GT(meterLevel(*editor), 0.0);
+  EXPECT_GT(fixture.MeterLevelAfterATimerTick(*editor), 0.0);
   fixture.plugin.Ombrix().CloseEditorWindow();
   play(); // closed again
   editor = &fixture.Open();
-  EXPECT_EQ(meterLevel(*editor), 0.0);
-  plugin->stop_processing(plugin);
-  plugin->deactivate(plugin);
+  EXPECT_EQ(fixture.MeterLevelAfterATimerTick(*editor), 0.0);
+  fixture.StopDithering();
 }
 
 } // namespace
