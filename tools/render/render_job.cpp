@@ -70,6 +70,8 @@ std::vector<std::string> PassWarnings(const std::string& inputName, const std::s
   std::vector<std::string> warnings;
   if (const std::string shortfall = source.Shortfall(); !shortfall.empty())
     warnings.push_back("premature end of " + inputName + ": " + shortfall);
+  if (const std::string disagreement = source.LengthDisagreement(); !disagreement.empty())
+    warnings.push_back("the header of " + inputName + " states " + disagreement + "; all were read");
   if (noise.nonFiniteInputs > 0)
     warnings.push_back(inputName + " holds " + std::to_string(noise.nonFiniteInputs) +
                        " samples that are not finite (NaN or infinity)");
