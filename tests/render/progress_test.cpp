@@ -97,6 +97,28 @@ TEST_F(Progress, TheLineFitsTheTerminalsWidth)
   }
 }
 
+// A stream whose header holds a placeholder for its length shows no total, and says so,
+// rather than a wrong one.
+TEST_F(Progress, AStreamOfUnknownLengthSaysItsTotalIsUnknown)
+{
+  // 16-bit stereo at 48 kHz, SoX's placeholder for the length, then a second of silence.
+  std::string stream("RIFF\x24\xf0\xff\x7fWAVEfmt \x10\0\0\0\x01\0\x02\0\x80\xbb\0\0\0\xee\x02\0\x04\0\x10\0"
+                     "data\0\xf0\xff\x7f",
+                     44);
+  stream.append(48000 * 4, '\0');
+  ProcessOptions options;
+  options.folder = folder.string();
+  options.stderrTerminal = true;
+  options.stdinPipe = true;
+  RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "-", "out.wav" }, options);
+  ASSERT_TRUE(render.Started());
+  ASSERT_TRUE(render.Feed(stream));
+  ASSERT_EQ(render.Wait(), 0) << render.Err();
+  EXPECT_NE(render.Err().find("\r\033[Kombrix-render: audio  0:00.0 of an unknown total"), std::string::npos)
+      << render.Err();
+  EXPECT_EQ(render.Err().find('%'), std::string::npos) << render.Err();
+}
+
 TEST_F(Progress, QuietOrNoTerminalMeansNoProgress)
 {
   struct Case
