@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -480,6 +481,36 @@ TEST_F(Warnings, ClipCountsMatchAnIndependentCountForEachSign)
       for (std::string line; std::getline(stream, line);) lines.push_back(line);
       EXPECT_EQ(lines, expected);
     }
+}
+
+// An input of nothing but NaN is read as silence, to which the plug-in adds its dither: the
+// report gives that noise, as the plain recursion on the same seed makes it.
+TEST_F(Warnings, AnAllNanInputReportsTheNoiseActuallyAdded)
+{
+  constexpr std::uint32_t kSeed = 99;
+  constexpr std::size_t kSamples = 44100;
+  ASSERT_TRUE(WriteMono(Path("nan.wav"), std::vector<float>(kSamples, std::numeric_limits<float>::quiet_NaN())));
+  test::ReferenceDither reference(kSeed);
+  double sumSquares = 0.0;
+  for (std::size_t first = 0; first < kSamples; first += 512)
+  {
+    const std::size_t count = std::min<std::size_t>(512, kSamples - first);
+    std::vector<std::vector<double>> in { std::vector<double>(count, std::nan("")) };
+    std::vector<std::vector<double>> out(1);
+    (void)reference.Render(in, out, {}, 32768.0, true);
+    for (const double y : out[0]) sumSquares += y * 32768.0 * y * 32768.0;
+  }
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.3f LSB RMS", std::sqrt(sumSquares / double(kSamples)));
+  ASSERT_GT(sumSquares, 0.0);
+
+  ProcessOptions options;
+  options.folder = folder.string();
+  RenderProcess render(
+      { "--plugin", OMBRIX_CLAP_PATH, "--seed", std::to_string(kSeed), "--power", "0", "nan.wav", "out.wav" }, options);
+  ASSERT_EQ(render.Wait(), 0) << render.Err();
+  EXPECT_NE(render.Out().find(expected), std::string::npos) << expected << "\n" << render.Out();
+  EXPECT_EQ(ReportNumber(render.Out(), "non-finite input"), std::int64_t(kSamples)) << render.Out();
 }
 
 } // namespace
