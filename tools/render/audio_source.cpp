@@ -165,6 +165,9 @@ public:
 
   const AudioTags& Tags() const override { return tags; }
 
+  // The relay that feeds file, to be stopped once file is closed.
+  void Keep(std::unique_ptr<StreamRelay> feeding) { relay = std::move(feeding); }
+
   std::string Shortfall() const override
   {
     if (endMarkMissing) return "no end-of-stream mark, " + std::to_string(framesRead) + " frames read";
@@ -217,6 +220,7 @@ private:
   std::int64_t framesRead = 0;
   std::string decoderError; // what stopped the decoder early, if anything did
   // A stream's: what file reads from, and the length its header stated.
+  std::unique_ptr<StreamRelay> relay;
   std::unique_ptr<StreamBytes> bytes;
   StatedLength length;
   int frameBytes = 0;
@@ -321,7 +325,10 @@ std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string&
       sf_close(stream.samples);
       return nullptr;
     }
-    return std::make_unique<FileSource>(std::move(stream));
+    if (!stream.relay) return std::make_unique<FileSource>(std::move(stream));
+    auto source = std::make_unique<FileSource>(stream.samples, stream.info);
+    source->Keep(std::move(stream.relay));
+    return source;
   }
   // Any other input: a named pipe is read from where it began, on the descriptor open on it.
   SNDFILE* file = pipe && !standardInput ? sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE)

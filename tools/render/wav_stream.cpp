@@ -279,6 +279,68 @@ SF_VIRTUAL_IO StreamBytes::Callbacks()
   return io;
 }
 
+std::unique_ptr<StreamRelay> StreamRelay::Start(int descriptor, bool owned, std::vector<unsigned char> head,
+                                                int& readEnd, std::string& error)
+{
+  std::array<int, 2> relayed {};
+  std::array<int, 2> stop {};
+  if (::pipe2(relayed.data(), O_CLOEXEC) != 0 || ::pipe2(stop.data(), O_CLOEXEC) != 0)
+  {
+    error = std::string("cannot relay the stream: ") + std::strerror(errno);
+    return nullptr;
+  }
+  readEnd = relayed[0];
+  std::unique_ptr<StreamRelay> relay(new StreamRelay(descriptor, owned, std::move(head), relayed[1], stop[0], stop[1]));
+  relay->thread = std::thread([raw = relay.get()] { raw->Run(); });
+  return relay;
+}
+
+StreamRelay::StreamRelay(int descriptor, bool ownsDescriptor, std::vector<unsigned char> headBytes, int writeEnd,
+                         int stopReadEnd, int stopWriteEnd)
+    : from(descriptor)
+    , owned(ownsDescriptor)
+    , head(std::move(headBytes))
+    , to(writeEnd)
+    , stopRead(stopReadEnd)
+    , stopWrite(stopWriteEnd)
+{
+}
+
+StreamRelay::~StreamRelay()
+{
+  ::close(stopWrite);
+  if (thread.joinable()) thread.join();
+  ::close(stopRead);
+  if (owned) ::close(from);
+}
+
+void StreamRelay::Run()
+{
+  // A reader that is gone makes every write fail (SIGPIPE is ignored), which ends the relay;
+  // so does the stop pipe's closing while the stream waits for its writer.
+  bool flowing = true;
+  for (std::size_t done = 0; flowing && done < head.size();)
+  {
+    const ssize_t written = ::write(to, head.data() + done, head.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    flowing = written > 0;
+    done += flowing ? std::size_t(written) : 0;
+  }
+  while (flowing)
+  {
+    std::array<pollfd, 2> watched { { { from, POLLIN, 0 }, { stopRead, POLLIN, 0 } } };
+    if (::poll(watched.data(), watched.size(), -1) < 0)
+    {
+      flowing = errno == EINTR;
+      continue;
+    }
+    if (watched[1].revents != 0) break;
+    const ssize_t moved = ::splice(from, nullptr, to, nullptr, std::size_t(1) << 16, SPLICE_F_MOVE);
+    flowing = moved > 0 || (moved < 0 && errno == EINTR);
+  }
+  ::close(to);
+}
+
 bool PipeHoldsWav(int descriptor)
 {
   // tee copies what the pipe holds into another pipe without taking it; the first bytes are
@@ -333,9 +395,22 @@ bool OpenWavStream(int descriptor, bool owned, const std::string& name, WavStrea
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   if (!RawReadable(subtype))
   {
-    if (owned) ::close(descriptor);
-    error = "cannot read " + name + ": only PCM, float, A-law and µ-law WAV can be read from a stream";
-    return false;
+    int readEnd = -1;
+    stream.relay = StreamRelay::Start(descriptor, owned, std::move(header.bytes), readEnd, reason);
+    if (!stream.relay)
+    {
+      if (owned) ::close(descriptor);
+      error = "cannot read " + name + ": " + reason;
+      return false;
+    }
+    stream.samples = sf_open_fd(readEnd, SFM_READ, &stream.info, SF_TRUE);
+    if (!stream.samples)
+    {
+      error = "cannot read " + name + ": " + sf_strerror(nullptr);
+      stream.relay.reset();
+      return false;
+    }
+    return true;
   }
 
   stream.frameBytes = BytesPerSample(subtype) * info.channels;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kit::render
@@ -55,11 +56,40 @@ private:
   std::size_t bufferEnd = 0;
 };
 
-// An opened stream: raw frames of the header's encoding, and what the header said.
+// The rest of a stream whose header was taken, handed on behind that header through a pipe of
+// its own by a thread of its own, for libsndfile to read as it would have read the stream: for
+// encodings whose frames are not a fixed number of bytes (ADPCM, GSM).
+class StreamRelay
+{
+public:
+  // Null with a reason when no pipe or thread can be made. readEnd: the pipe to read.
+  [[nodiscard]] static std::unique_ptr<StreamRelay> Start(int descriptor, bool owned, std::vector<unsigned char> head,
+                                                          int& readEnd, std::string& error);
+  // Stops handing on and waits for the thread; the read end should be closed first.
+  ~StreamRelay();
+  StreamRelay(const StreamRelay&) = delete;
+  StreamRelay& operator=(const StreamRelay&) = delete;
+
+private:
+  StreamRelay(int descriptor, bool owned, std::vector<unsigned char> head, int writeEnd, int stopRead, int stopWrite);
+  void Run();
+
+  int from;
+  bool owned;
+  std::vector<unsigned char> head;
+  int to;
+  int stopRead;
+  int stopWrite;
+  std::thread thread;
+};
+
+// An opened stream: raw frames of the header's encoding, and what the header said; or, for
+// another encoding, the whole stream through a relay.
 struct WavStream
 {
   std::unique_ptr<StreamBytes> bytes; // what samples reads from: closed after it
-  SNDFILE* samples = nullptr;         // SF_FORMAT_RAW of the stream's encoding, normalised
+  std::unique_ptr<StreamRelay> relay; // instead of bytes: closed after samples
+  SNDFILE* samples = nullptr;         // SF_FORMAT_RAW of the stream's encoding; or the relayed stream
   SF_INFO info {};
   AudioTags tags;
   StatedLength length;
@@ -71,8 +101,9 @@ struct WavStream
 [[nodiscard]] bool PipeHoldsWav(int descriptor);
 
 // Reads the header from descriptor (a pipe that PipeHoldsWav) and opens its sound data into
-// stream. False with a one-line reason, naming name, when the header is cut short, cannot be
-// read, or holds an encoding other than PCM, float, A-law or µ-law.
+// stream. False with a one-line reason, naming name, when the header is cut short or cannot be
+// read. A stream of another encoding than PCM, float, A-law or µ-law is relayed whole, and read
+// to the length its header states.
 [[nodiscard]] bool OpenWavStream(int descriptor, bool owned, const std::string& name, WavStream& stream,
                                  std::string& error);
 
