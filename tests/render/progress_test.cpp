@@ -84,7 +84,8 @@ TEST_F(Progress, TheLineFitsTheTerminalsWidth)
     for (std::size_t at = said.find(erase); at != std::string::npos;)
     {
       const std::size_t next = said.find(erase, at + erase.size());
-      const std::string drawn = said.substr(at + erase.size(), next == std::string::npos ? next : next - at - erase.size());
+      const std::string drawn =
+          said.substr(at + erase.size(), next == std::string::npos ? next : next - at - erase.size());
       EXPECT_LT(drawn.size(), columns) << drawn;
       drawings += drawn.empty() ? 0u : 1u;
       at = next;

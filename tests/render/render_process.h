@@ -26,10 +26,10 @@ namespace kit::render
 
 struct ProcessOptions
 {
-  std::string folder;          // working folder; empty: the test's own
-  std::string stdinFile;       // read as standard input; empty: see stdinPipe
-  bool stdinPipe = false;      // standard input from a pipe the test writes (Feed); else /dev/null
-  bool stderrTerminal = false; // standard error on a pseudo-terminal
+  std::string folder;                 // working folder; empty: the test's own
+  std::string stdinFile;              // read as standard input; empty: see stdinPipe
+  bool stdinPipe = false;             // standard input from a pipe the test writes (Feed); else /dev/null
+  bool stderrTerminal = false;        // standard error on a pseudo-terminal
   unsigned short terminalColumns = 0; // that terminal's width; 0: none said
 };
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -233,9 +233,9 @@ bool WriteFullyTagged(const std::string& path)
 std::set<std::string> TagNames(const std::string& path)
 {
   const std::map<int, std::string> textNames {
-    { SF_STR_TITLE, "title" },   { SF_STR_COPYRIGHT, "copyright" },     { SF_STR_SOFTWARE, "software" },
-    { SF_STR_ARTIST, "artist" }, { SF_STR_COMMENT, "comment" },         { SF_STR_DATE, "date" },
-    { SF_STR_ALBUM, "album" },   { SF_STR_LICENSE, "license" },         { SF_STR_TRACKNUMBER, "track number" },
+    { SF_STR_TITLE, "title" },   { SF_STR_COPYRIGHT, "copyright" }, { SF_STR_SOFTWARE, "software" },
+    { SF_STR_ARTIST, "artist" }, { SF_STR_COMMENT, "comment" },     { SF_STR_DATE, "date" },
+    { SF_STR_ALBUM, "album" },   { SF_STR_LICENSE, "license" },     { SF_STR_TRACKNUMBER, "track number" },
     { SF_STR_GENRE, "genre" },
   };
   std::set<std::string> names;
@@ -246,7 +246,8 @@ std::set<std::string> TagNames(const std::string& path)
   for (const auto& [kind, name] : textNames)
     if (const char* text = sf_get_string(file, kind); text && *text) names.insert(name);
   Broadcast broadcast {};
-  if (sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE) names.insert("broadcast extension");
+  if (sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE)
+    names.insert("broadcast extension");
   std::uint32_t cues = 0;
   if (sf_command(file, SFC_GET_CUE_COUNT, &cues, sizeof cues) == SF_TRUE && cues > 0) names.insert("cue points");
   SF_INSTRUMENT instrument {};

@@ -310,7 +310,8 @@ TEST_F(Warnings, AWavStreamIsReadToItsEndWhateverItsHeaderSays)
       "ombrix-render: WARN: premature end of -: 40000 frames promised, 20000 read" },
     { "a named pipe", "RIFF", 0x7ffff024, 0x7ffff000, "", kFrames,
       "ombrix-render: WARN: the header of fifo.wav states 536869888 frames (0x7ffff000 bytes, a placeholder), but "
-      "20000" + came,
+      "20000" +
+          came,
       true },
   };
   for (const Case& c : cases)
@@ -318,8 +319,9 @@ TEST_F(Warnings, AWavStreamIsReadToItsEndWhateverItsHeaderSays)
     SCOPED_TRACE(c.name);
     WavStreamMaker maker(c.kind, c.riffSize, c.dataSize, false);
     const std::string bytes = maker.Frames(0, kFrames) + c.trailing;
-    std::vector<std::string> arguments { "--plugin", OMBRIX_CLAP_PATH, "-q", "--dither=off", "--power=0",
-                                         c.namedPipe ? "fifo.wav" : "-", "out.wav" };
+    std::vector<std::string> arguments { "--plugin",     OMBRIX_CLAP_PATH, "-q",
+                                         "--dither=off", "--power=0",      c.namedPipe ? "fifo.wav" : "-",
+                                         "out.wav" };
     ProcessOptions options;
     options.folder = folder.string();
     options.stdinPipe = !c.namedPipe;
@@ -391,7 +393,8 @@ TEST_F(Warnings, AStreamPastItsTwoGigabytePlaceholderIsReadToItsEnd)
     ASSERT_TRUE(render.Feed(piece.substr(0, std::size_t(std::min(kPiece, kFrames - sent)) * 16)));
   ASSERT_EQ(render.Wait(), 0) << render.Err();
   EXPECT_EQ(render.Err(), "ombrix-render: WARN: the header of - states 134217472 frames (0x7ffff000 bytes, a "
-                          "placeholder), but " + std::to_string(kFrames) + " frames came; all were read\n");
+                          "placeholder), but " +
+                              std::to_string(kFrames) + " frames came; all were read\n");
   SF_INFO info {};
   SNDFILE* file = sf_open(Path("out.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);
@@ -481,8 +484,8 @@ TEST_F(Warnings, ClipCountsMatchAnIndependentCountForEachSign)
 
       ProcessOptions options;
       options.folder = folder.string();
-      RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "--seed", std::to_string(kSeed), "--power", "0",
-                             "--dither", dither ? "on" : "off", "in.wav", "out.wav" },
+      RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "--seed", std::to_string(kSeed), "--power", "0", "--dither",
+                             dither ? "on" : "off", "in.wav", "out.wav" },
                            options);
       ASSERT_EQ(render.Wait(), 0) << render.Err();
       EXPECT_EQ(ReportNumber(render.Out(), "clipped input"), beyond) << render.Out();

@@ -306,7 +306,9 @@ std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string&
   SF_INFO info {};
   // A pipe, standard input or a named one, may carry a WAV stream, which libsndfile would cut
   // at its header's placeholder length.
-  struct stat status {};
+  struct stat status
+  {
+  };
   const bool standardInput = path == "-";
   const bool pipe = standardInput ? ::fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)
                                   : ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
@@ -332,7 +334,7 @@ std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string&
   }
   // Any other input: a named pipe is read from where it began, on the descriptor open on it.
   SNDFILE* file = pipe && !standardInput ? sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE)
-                                : sf_open(path.c_str(), SFM_READ, &info);
+                                         : sf_open(path.c_str(), SFM_READ, &info);
   if (!file)
   {
     error = "cannot read " + path + ": " + sf_strerror(nullptr);

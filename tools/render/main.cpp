@@ -59,8 +59,8 @@ int ReportWritten(const std::string& done)
 {
   FlushReport();
   if (reportError == 0 && !std::ferror(stdout)) return 0;
-  return Fail("cannot write the report to standard output: " + std::string(std::strerror(reportError ? reportError : EIO)) +
-              " (" + done + ")");
+  return Fail("cannot write the report to standard output: " +
+              std::string(std::strerror(reportError ? reportError : EIO)) + " (" + done + ")");
 }
 
 // Beside this program, else the per-user CLAP folder.

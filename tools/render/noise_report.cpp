@@ -272,8 +272,8 @@ struct DifferenceSums
   }
   [[nodiscard]] std::int64_t Clipped() const
   {
-    return -(quadClipped[0] + quadClipped[1] + quadClipped[2] + quadClipped[3]) -
-           (pairClipped[0] + pairClipped[1]) + singleClipped;
+    return -(quadClipped[0] + quadClipped[1] + quadClipped[2] + quadClipped[3]) - (pairClipped[0] + pairClipped[1]) +
+           singleClipped;
   }
 };
 

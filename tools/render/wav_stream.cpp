@@ -353,8 +353,10 @@ bool PipeHoldsWav(int descriptor)
   {
     ssize_t copied = ::tee(descriptor, copy[1], id.size(), 0);
     if (copied < 0 && errno == EINTR) continue;
-    if (copied < 0 && errno == EAGAIN) copied = 0; // a descriptor that does not wait: nothing yet
-    else if (copied <= 0) break;                   // not a pipe, or nothing will come
+    if (copied < 0 && errno == EAGAIN)
+      copied = 0; // a descriptor that does not wait: nothing yet
+    else if (copied <= 0)
+      break; // not a pipe, or nothing will come
     seen = 0;
     for (ssize_t got = 0; seen < std::size_t(copied); seen += std::size_t(got))
       if ((got = ::read(copy[0], id.data() + seen, std::size_t(copied) - seen)) <= 0) break;
