@@ -167,6 +167,9 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
   }
   const auto size = std::int64_t(kFftSize);
   openEnded = totalFrames < 0;
+  // Room for the segments of any open-ended run, so that Add never allocates: each group of
+  // kMaxSegmentsPerChannel doubles the stretch they cover, and 48 groups pass 2^63 frames.
+  if (openEnded) segmentEnds.reserve(std::size_t(kMaxSegmentsPerChannel) * 48);
   if (totalFrames < size) return;
   const std::int64_t available = (totalFrames - size) / (size / 2) + 1;
   const std::int64_t used = std::min(available, kMaxSegmentsPerChannel);
@@ -294,7 +297,7 @@ void NoiseMeter::Add(const double* const* input, const double* const* output, st
     {
       const auto group = std::int64_t(nextSegment) / kMaxSegmentsPerChannel;
       const std::int64_t last = segmentEnds.empty() ? size - (size / 2) : segmentEnds.back();
-      segmentEnds.push_back(last + (std::int64_t(1) << std::min<std::int64_t>(group, 40)) * (size / 2));
+      segmentEnds.push_back(last + (std::int64_t(1) << std::min<std::int64_t>(group, 46)) * (size / 2));
     }
     const bool segmentPending = nextSegment < segmentEnds.size();
     if (segmentPending) run = std::min(run, segmentEnds[nextSegment] - framesSeen);
