@@ -5,6 +5,7 @@
 // finite, input already on the target grid, and a picture asked for past the end.
 #include "render/audio_files.h"
 #include "render/render_process.h"
+#include "support/sanitizer_build.h"
 #include "support/test_folder.h"
 #include "tests/engine/reference_dither.h"
 
@@ -375,6 +376,9 @@ TEST_F(Warnings, AWavStreamOfAnotherEncodingIsReadAsAFileIs)
 // made as they go through a real pipe, never stored.
 TEST_F(Warnings, AStreamPastItsTwoGigabytePlaceholderIsReadToItsEnd)
 {
+#if defined(OMBRIX_THREAD_SANITIZER)
+  GTEST_SKIP() << "2 GB through every instrumented access takes minutes; reading a stream adds no thread";
+#endif
   constexpr std::uint64_t kPlaceholder = 0x7ffff000;
   constexpr std::int64_t kPiece = 1 << 16;
   // 16 bytes a frame: the placeholder's frames and a million more, 2.16 GB.
