@@ -282,11 +282,13 @@ SF_VIRTUAL_IO StreamBytes::Callbacks()
 std::unique_ptr<StreamRelay> StreamRelay::Start(int descriptor, bool owned, std::vector<unsigned char> head,
                                                 int& readEnd, std::string& error)
 {
-  std::array<int, 2> relayed {};
-  std::array<int, 2> stop {};
+  std::array<int, 2> relayed { -1, -1 };
+  std::array<int, 2> stop { -1, -1 };
   if (::pipe2(relayed.data(), O_CLOEXEC) != 0 || ::pipe2(stop.data(), O_CLOEXEC) != 0)
   {
     error = std::string("cannot relay the stream: ") + std::strerror(errno);
+    for (const int end : { relayed[0], relayed[1], stop[0], stop[1] })
+      if (end >= 0) ::close(end);
     return nullptr;
   }
   readEnd = relayed[0];
