@@ -352,24 +352,38 @@ TEST_F(Warnings, AWavStreamIsReadToItsEndWhateverItsHeaderSays)
 }
 
 // A WAV stream of an encoding whose frames vary in size (MS ADPCM) goes on to libsndfile whole,
-// its header included, and is read as a file of that encoding is.
-TEST_F(Warnings, AWavStreamOfAnotherEncodingIsReadAsAFileIs)
+// its header included, and any other format on a pipe is left to libsndfile from its first
+// byte: each is read as the same file is.
+TEST_F(Warnings, OtherStreamsOnAPipeAreReadAsTheirFilesAre)
 {
-  ASSERT_TRUE(WriteSweep(Path("adpcm.wav"), SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 48000, 48000));
-  ProcessOptions options;
-  options.folder = folder.string();
-  options.stdinPipe = true;
-  RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "-q", "--seed", "8", "-", "piped.wav" }, options);
-  ASSERT_TRUE(render.Started());
-  ASSERT_TRUE(render.Feed(FileBytes(Path("adpcm.wav"))));
-  ASSERT_EQ(render.Wait(), 0) << render.Err();
-  std::string said;
-  ASSERT_EQ(Render({ "--seed", "8", "adpcm.wav", "file.wav" }, said), 0) << said;
-  EXPECT_EQ(FileBytes(Path("piped.wav")), FileBytes(Path("file.wav")));
-  SF_INFO info {};
-  EXPECT_FALSE(OutputCodes(Path("piped.wav"), info).empty());
-  // Whole ADPCM blocks: the last is filled out.
-  EXPECT_GE(info.frames, 48000);
+  struct Case
+  {
+    const char* name;
+    int format;
+  };
+  const Case cases[] = {
+    { "adpcm.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM },
+    { "sweep.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteSweep(Path(c.name), c.format, 2, 48000, 48000));
+    ProcessOptions options;
+    options.folder = folder.string();
+    options.stdinPipe = true;
+    RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "-q", "--seed", "8", "-", "piped.wav" }, options);
+    ASSERT_TRUE(render.Started());
+    ASSERT_TRUE(render.Feed(FileBytes(Path(c.name))));
+    ASSERT_EQ(render.Wait(), 0) << render.Err();
+    std::string said;
+    ASSERT_EQ(Render({ "--seed", "8", c.name, "file.wav" }, said), 0) << said;
+    EXPECT_EQ(FileBytes(Path("piped.wav")), FileBytes(Path("file.wav")));
+    SF_INFO info {};
+    EXPECT_FALSE(OutputCodes(Path("piped.wav"), info).empty());
+    // Whole ADPCM blocks: the last is filled out.
+    EXPECT_GE(info.frames, 48000);
+  }
 }
 
 // Past 2 GiB of sound data a stream with SoX's placeholder goes on to its end: 64-bit samples,
