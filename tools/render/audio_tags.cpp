@@ -116,9 +116,9 @@ std::vector<std::string> WriteAudioTags(SNDFILE* file, const AudioTags& tags)
 std::vector<std::string> TagsMissing(const AudioTags& written, const AudioTags& read)
 {
   std::vector<std::string> missing;
-  for (const auto& [kind, value] : written.texts)
-    if (std::none_of(read.texts.begin(), read.texts.end(), [&](const auto& text) { return text.first == kind; }))
-      missing.emplace_back(TextName(kind));
+  for (const auto& text : written.texts)
+    if (std::none_of(read.texts.begin(), read.texts.end(), [&](const auto& kept) { return kept.first == text.first; }))
+      missing.emplace_back(TextName(text.first));
   const auto check = [&](const std::vector<unsigned char>& was, const std::vector<unsigned char>& is, const char* name)
   {
     if (!was.empty() && is.empty()) missing.emplace_back(name);
