@@ -299,6 +299,12 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       { "ombrix-render: the output folder missing is not there" },
       {},
       "" },
+    { "a batch into a file",
+      { "in.wav", "-o", "out.wav" },
+      1,
+      { "ombrix-render: the output folder out.wav is a file, not a folder" },
+      {},
+      "" },
   };
   for (const Slip& slip : slips) Check(slip);
 }

@@ -125,6 +125,8 @@ TEST(NoiseReport, TellsWhetherTheInputIsAlreadyOnTheTargetGrid)
     { "digital silence", { 0.0, 0.0 }, 16, true },
     { "a fraction of a step", { 0.5 / 32768 }, 16, false },
     { "a code, then NaN", { 1.0 / 32768, std::nan("") }, 16, false },
+    { "full scale, one step beyond the highest code", { 1.0 }, 16, false },
+    { "whole steps beyond full scale", { -1.5, 1.5 }, 16, false },
     { "nothing at all", {}, 16, false },
   };
   for (const Case& c : cases)
@@ -154,8 +156,9 @@ TEST(NoiseReport, InputBeyondFullScaleIsClippedFirst)
   EXPECT_NEAR(meter.Report().rms, std::sqrt((0.25 + 1.0) / 4.0), 1e-12);
 }
 
-// However the frames arrive, in one call or in odd pieces, the sums, the count of samples
-// left out and the spectrum are the same, and the sum is every finite sample's.
+// However the frames arrive, in one call or in odd pieces, the sums, the counts of samples not
+// finite and clipped and the spectrum are the same, and the sum is every sample's as the
+// plug-in reads it: a NaN as silence, an infinity as full scale.
 TEST(NoiseReport, AnySplitIntoBlocksGivesTheSameReport)
 {
   const int frames = 3 * 8192 + 77;
@@ -165,6 +168,7 @@ TEST(NoiseReport, AnySplitIntoBlocksGivesTheSameReport)
   std::vector<double> output[2];
   double expectedSum = 0.0;
   std::int64_t planted = 0;
+  std::int64_t beyond = 0;
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < frames; ++i)
     {
@@ -174,11 +178,12 @@ TEST(NoiseReport, AnySplitIntoBlocksGivesTheSameReport)
       const double y = std::clamp(uniform(engine), -1.0, 1.0);
       input[c].push_back(x);
       output[c].push_back(y);
-      if (std::isfinite(x))
-        expectedSum += (y - std::clamp(x, -1.0, 1.0)) * (y - std::clamp(x, -1.0, 1.0));
-      else
-        ++planted;
+      const double read = std::isnan(x) ? 0.0 : std::clamp(x, -1.0, 1.0);
+      expectedSum += (y - read) * (y - read);
+      planted += std::isfinite(x) ? 0 : 1;
+      beyond += std::isfinite(x) && std::abs(x) > 1.0 ? 1 : 0;
     }
+  ASSERT_GT(beyond, 1000);
 
   const auto measure = [&](const std::vector<int>& pieces)
   {
@@ -195,17 +200,80 @@ TEST(NoiseReport, AnySplitIntoBlocksGivesTheSameReport)
   };
   const NoiseReport whole = measure({ frames });
   EXPECT_EQ(whole.nonFiniteInputs, planted);
-  EXPECT_NEAR(whole.rms, std::sqrt(expectedSum / double(2 * frames - planted)), 1e-12 * whole.rms);
+  EXPECT_EQ(whole.clippedInputs, beyond);
+  EXPECT_NEAR(whole.rms, std::sqrt(expectedSum / double(2 * frames)), 1e-12 * whole.rms);
   ASSERT_TRUE(whole.bandsMeasured);
   for (const std::vector<int>& pieces : { std::vector<int> { 1 }, { 1, 2, 3, 5, 8, 13 }, { 1000, 4097, 7 } })
   {
     SCOPED_TRACE(testing::Message() << "pieces from " << pieces[0]);
     const NoiseReport split = measure(pieces);
     EXPECT_EQ(split.nonFiniteInputs, planted);
+    EXPECT_EQ(split.clippedInputs, beyond);
     EXPECT_NEAR(split.rms, whole.rms, 1e-12 * whole.rms);
     for (std::size_t b = 0; b < kOctaveCentresHz.size(); ++b)
       EXPECT_NEAR(split.bandDbfs[b], whole.bandDbfs[b], 1e-9) << kOctaveCentresHz[b];
   }
+}
+
+// Input that is not finite still gets noise: a NaN is read as silence, an infinity as full
+// scale, so an all-NaN input reports what the plug-in added to silence.
+TEST(NoiseReport, NonFiniteInputReportsTheNoiseAddedToWhatThePluginRead)
+{
+  struct Case
+  {
+    const char* name;
+    double input;
+    double output;
+    double lsb; // the noise: output less what the plug-in read, in steps
+  };
+  const Case cases[] = {
+    { "NaN, read as silence", std::nan(""), 2.0 / 32768, 2.0 },
+    { "plus infinity, read as full scale", INFINITY, 1.0 + 1.0 / 32768, 1.0 },
+    { "minus infinity, read as minus full scale", -INFINITY, -1.0 - 2.0 / 32768, 2.0 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> input(20000, c.input);
+    const std::vector<double> output(20000, c.output);
+    NoiseMeter meter(1, 48000.0, 16, 20000);
+    const double* const in[] = { input.data() };
+    const double* const out[] = { output.data() };
+    meter.Add(in, out, 20000);
+    const NoiseReport report = meter.Report();
+    EXPECT_EQ(report.nonFiniteInputs, 20000);
+    EXPECT_EQ(report.clippedInputs, 0);
+    EXPECT_NEAR(report.rmsLsb, c.lsb, 1e-9);
+    EXPECT_TRUE(report.bandsMeasured);
+  }
+}
+
+// A run whose length is unknown until it ends still measures its spectrum, spread over all of it.
+TEST(NoiseReport, ARunOfUnknownLengthMeasuresItsSpectrumAsAKnownOneDoes)
+{
+  const auto measure = [](std::int64_t total)
+  {
+    NoiseMeter meter(1, 48000.0, 16, total);
+    std::vector<double> input(4096, 0.0);
+    std::vector<double> output(4096);
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    for (int block = 0; block < 600; ++block)
+    {
+      for (double& y : output) y = uniform(engine) / 32768.0;
+      const double* const in[] = { input.data() };
+      const double* const out[] = { output.data() };
+      meter.Add(in, out, 4096);
+    }
+    return meter.Report();
+  };
+  const NoiseReport known = measure(600 * 4096);
+  const NoiseReport unknown = measure(-1);
+  ASSERT_TRUE(unknown.bandsMeasured);
+  EXPECT_EQ(unknown.rms, known.rms);
+  // White noise, uniform over one step: every band within a fraction of a decibel of the other.
+  for (std::size_t b = 2; b < kOctaveCentresHz.size(); ++b)
+    EXPECT_NEAR(unknown.bandDbfs[b], known.bandDbfs[b], 0.5) << kOctaveCentresHz[b];
 }
 
 TEST(NoiseReport, ARunTooShortForTheSpectrumHasOnlyItsTotal)

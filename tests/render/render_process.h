@@ -26,10 +26,11 @@ namespace kit::render
 
 struct ProcessOptions
 {
-  std::string folder;          // working folder; empty: the test's own
-  std::string stdinFile;       // read as standard input; empty: see stdinPipe
-  bool stdinPipe = false;      // standard input from a pipe the test writes (Feed); else /dev/null
-  bool stderrTerminal = false; // standard error on a pseudo-terminal
+  std::string folder;                 // working folder; empty: the test's own
+  std::string stdinFile;              // read as standard input; empty: see stdinPipe
+  bool stdinPipe = false;             // standard input from a pipe the test writes (Feed); else /dev/null
+  bool stderrTerminal = false;        // standard error on a pseudo-terminal
+  unsigned short terminalColumns = 0; // that terminal's width; 0: none said
 };
 
 class RenderProcess
@@ -49,7 +50,10 @@ public:
     if (::pipe2(outEnds, O_CLOEXEC) != 0) return;
     if (options.stderrTerminal)
     {
-      if (::openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, nullptr) != 0) return;
+      winsize size {};
+      size.ws_col = options.terminalColumns;
+      size.ws_row = options.terminalColumns > 0 ? 24 : 0;
+      if (::openpty(&errEnds[0], &errEnds[1], nullptr, nullptr, &size) != 0) return;
       ::fcntl(errEnds[0], F_SETFD, FD_CLOEXEC);
       ::fcntl(errEnds[1], F_SETFD, FD_CLOEXEC);
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,6 +183,65 @@ TEST_F(RenderRoundTrip, TheDemoRendersWithItsReport)
                             "real time", "added noise", "LSB RMS", "noise by octave" })
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   EXPECT_TRUE(fs::exists(Path("demo.wav")));
+}
+
+// The octave bands reach up to the Nyquist frequency: a band it cuts is shown for the part below
+// it, labelled so, and a band wholly above it is not shown.
+TEST_F(RenderRoundTrip, TheReportShowsABandCutByNyquistAsPartial)
+{
+  struct Case
+  {
+    int rate;
+    std::string last; // how the last band of the line begins
+    std::string absent;
+  };
+  const Case cases[] = {
+    { 44100, " 16k (partial, to 22.05 kHz) -", " 16k -" },
+    { 48000, " 16k -", "partial" },
+    { 32000, " 16k (partial, to 16 kHz) -", " 16k -" },
+    { 22050, " 8k (partial, to 11.025 kHz) -", " 16k" },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    WriteInput(Path("in.wav"), 1, c.rate, 3 * c.rate);
+    const RunResult run = RunRender("--seed 3" + Plugin() + Path("in.wav") + " " + Path("out.wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t line = run.output.find("  noise by octave");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    const std::string bands = run.output.substr(line, run.output.find('\n', line) - line);
+    const std::size_t last = bands.find(c.last);
+    ASSERT_NE(last, std::string::npos) << bands;
+    // The last band: its value, then the unit.
+    const std::string tail = bands.substr(last + c.last.size());
+    EXPECT_EQ(tail.find(' '), tail.rfind(' ')) << bands;
+    EXPECT_TRUE(tail.ends_with(" dBFS")) << bands;
+    EXPECT_EQ(bands.find(c.absent), std::string::npos) << bands;
+  }
+}
+
+// A report that cannot reach stdout is a failure: the output is in place, and the line says
+// both.
+TEST_F(RenderRoundTrip, AReportThatCannotBeWrittenIsAFailure)
+{
+  WriteInput(Path("in.wav"), 2, 48000, 9600);
+  const std::string command = std::string(OMBRIX_RENDER_PATH) + Plugin() + Path("in.wav") + " " + Path("out.wav") +
+                              " >/dev/full 2>" + Path("said.txt");
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string said;
+  if (FILE* file = std::fopen(Path("said.txt").c_str(), "r"))
+  {
+    std::array<char, 512> line {};
+    while (std::fgets(line.data(), int(line.size()), file)) said += line.data();
+    std::fclose(file);
+  }
+  // After the input's warnings, which go to stderr as ever.
+  EXPECT_TRUE(said.ends_with("\nombrix-render: cannot write the report to standard output: No space left on device (" +
+                             Path("out.wav") + " was written)\n"))
+      << said;
+  EXPECT_TRUE(fs::exists(Path("out.wav")));
 }
 
 } // namespace

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -183,6 +188,113 @@ TEST_F(Tags, WhatTheOutputCannotHoldIsNamed)
   const ReadBack output = ReadTags(Path("out.flac"));
   EXPECT_EQ(output.texts, input.texts);
   EXPECT_FALSE(output.hasBroadcast);
+}
+
+// An input with every tag libsndfile carries: the text tags, the broadcast extension, two cue
+// points and an instrument with a loop.
+bool WriteFullyTagged(const std::string& path)
+{
+  SF_INFO info {};
+  info.channels = 2;
+  info.samplerate = 48000;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  bool tagged = true;
+  Texts texts = kTexts;
+  texts[SF_STR_SOFTWARE] = "Desk 4.2";
+  for (const auto& [kind, text] : texts) tagged = sf_set_string(file, kind, text.c_str()) == 0 && tagged;
+  Broadcast broadcast = MakeBroadcast();
+  tagged = sf_command(file, SFC_SET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE && tagged;
+  SF_CUES_VAR(2) cues {};
+  cues.cue_count = 2;
+  for (std::uint32_t i = 0; i < 2; ++i)
+  {
+    cues.cue_points[i].indx = std::int32_t(i + 1);
+    cues.cue_points[i].position = 1000 * (i + 1);
+    cues.cue_points[i].fcc_chunk = 0x61746164; // "data", little-endian
+    cues.cue_points[i].sample_offset = 1000 * (i + 1);
+  }
+  tagged = sf_command(file, SFC_SET_CUE, &cues, sizeof cues) == SF_TRUE && tagged;
+  SF_INSTRUMENT instrument {};
+  instrument.basenote = 60;
+  instrument.velocity_hi = 127;
+  instrument.key_hi = 127;
+  instrument.loop_count = 1;
+  instrument.loops[0] = { SF_LOOP_FORWARD, 100, 4000, 0 };
+  tagged = sf_command(file, SFC_SET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE && tagged;
+  std::vector<double> samples(2 * 4800);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3 * std::sin(0.01 * double(i));
+  tagged = sf_writef_double(file, samples.data(), 4800) == 4800 && tagged;
+  return sf_close(file) == 0 && tagged;
+}
+
+// The names of the kinds of tag path holds, as the warnings name them.
+std::set<std::string> TagNames(const std::string& path)
+{
+  const std::map<int, std::string> textNames {
+    { SF_STR_TITLE, "title" },   { SF_STR_COPYRIGHT, "copyright" }, { SF_STR_SOFTWARE, "software" },
+    { SF_STR_ARTIST, "artist" }, { SF_STR_COMMENT, "comment" },     { SF_STR_DATE, "date" },
+    { SF_STR_ALBUM, "album" },   { SF_STR_LICENSE, "license" },     { SF_STR_TRACKNUMBER, "track number" },
+    { SF_STR_GENRE, "genre" },
+  };
+  std::set<std::string> names;
+  SF_INFO info {};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(file, nullptr) << path;
+  if (!file) return names;
+  for (const auto& [kind, name] : textNames)
+    if (const char* text = sf_get_string(file, kind); text && *text) names.insert(name);
+  Broadcast broadcast {};
+  if (sf_command(file, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE)
+    names.insert("broadcast extension");
+  std::uint32_t cues = 0;
+  if (sf_command(file, SFC_GET_CUE_COUNT, &cues, sizeof cues) == SF_TRUE && cues > 0) names.insert("cue points");
+  SF_INSTRUMENT instrument {};
+  if (sf_command(file, SFC_GET_INSTRUMENT, &instrument, sizeof instrument) == SF_TRUE) names.insert("instrument");
+  sf_close(file);
+  return names;
+}
+
+// Every tag of the input that an output lacks is named, one line each, in every container: what
+// libsndfile's writer of each is known to leave out, W64 everything.
+TEST_F(Tags, EachContainerNamesEveryTagItLeavesOut)
+{
+  ASSERT_TRUE(WriteFullyTagged(Path("master.wav")));
+  const std::set<std::string> input = TagNames(Path("master.wav"));
+  ASSERT_EQ(input.size(), 12u) << testing::PrintToString(input);
+
+  struct Case
+  {
+    const char* output;
+    std::set<std::string> lost;
+  };
+  const Case cases[] = {
+    { "out.wav", {} },
+    { "out.rf64", { "cue points", "instrument" } },
+    { "out.w64", input },
+    { "out.flac", { "broadcast extension", "cue points", "instrument" } },
+    { "out.aiff", { "album", "date", "genre", "track number", "broadcast extension", "cue points", "instrument" } },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.output);
+    std::string said;
+    ASSERT_EQ(Render("master.wav", c.output, said), 0) << said;
+    const std::set<std::string> kept = TagNames(Path(c.output));
+    std::set<std::string> named;
+    std::istringstream lines(said);
+    const std::string prefix = std::string("ombrix-render: WARN: ") + c.output + " cannot hold the ";
+    for (std::string line; std::getline(lines, line);)
+    {
+      ASSERT_TRUE(line.starts_with(prefix) && line.ends_with(" of master.wav; left out")) << line;
+      named.insert(line.substr(prefix.size(), line.size() - prefix.size() - std::strlen(" of master.wav; left out")));
+    }
+    std::set<std::string> lost;
+    std::set_difference(input.begin(), input.end(), kept.begin(), kept.end(), std::inserter(lost, lost.begin()));
+    EXPECT_EQ(named, lost);
+    EXPECT_EQ(lost, c.lost);
+  }
 }
 
 } // namespace

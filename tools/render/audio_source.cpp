@@ -1,13 +1,21 @@
 #include "tools/render/audio_source.h"
 
+#include "tools/render/wav_stream.h"
+
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::render
@@ -105,10 +113,28 @@ class FileSource final : public AudioSource
 {
 public:
   FileSource(SNDFILE* opened, const SF_INFO& info)
-      : AudioSource(info.channels, double(info.samplerate), info.frames)
+      : FileSource(opened, info, info.frames, ReadAudioTags(opened), PromisedFrames(opened, info))
+  {
+  }
+
+  // A WAV stream: its length is the one stated, unless that is a placeholder.
+  explicit FileSource(WavStream&& stream)
+      : FileSource(stream.samples, stream.info,
+                   stream.length.placeholder ? -1 : std::int64_t(stream.length.bytes) / stream.frameBytes,
+                   std::move(stream.tags),
+                   stream.length.placeholder ? -1 : std::int64_t(stream.length.bytes) / stream.frameBytes)
+  {
+    bytes = std::move(stream.bytes);
+    length = stream.length;
+    frameBytes = stream.frameBytes;
+  }
+
+  FileSource(SNDFILE* opened, const SF_INFO& info, std::int64_t frameCount, AudioTags fileTags,
+             std::int64_t promisedFrames)
+      : AudioSource(info.channels, double(info.samplerate), frameCount)
       , file(opened)
-      , tags(ReadAudioTags(opened))
-      , promised(PromisedFrames(opened, info))
+      , tags(std::move(fileTags))
+      , promised(promisedFrames)
       // A complete Ogg stream ends with a page marked as its end, from which libsndfile
       // learns the length; a seekable file without one was cut short.
       , endMarkMissing(info.seekable && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG &&
@@ -139,6 +165,9 @@ public:
 
   const AudioTags& Tags() const override { return tags; }
 
+  // The relay that feeds file, to be stopped once file is closed.
+  void Keep(std::unique_ptr<StreamRelay> feeding) { relay = std::move(feeding); }
+
   std::string Shortfall() const override
   {
     if (endMarkMissing) return "no end-of-stream mark, " + std::to_string(framesRead) + " frames read";
@@ -147,6 +176,15 @@ public:
              (decoderError.empty() ? "" : " (" + decoderError + ")");
     if (!decoderError.empty()) return std::to_string(framesRead) + " frames read (" + decoderError + ")";
     return {};
+  }
+
+  std::string LengthDisagreement() const override
+  {
+    if (!length.placeholder || std::uint64_t(framesRead) * std::uint64_t(frameBytes) == length.bytes) return {};
+    char stated[32];
+    std::snprintf(stated, sizeof stated, "%#llx", static_cast<unsigned long long>(length.bytes));
+    return std::to_string(length.bytes / std::uint64_t(frameBytes)) + " frames (" + stated +
+           " bytes, a placeholder), but " + std::to_string(framesRead) + " frames came";
   }
 
 private:
@@ -163,6 +201,7 @@ private:
   // its way (a FLAC file cut short) ends the input where it stopped, which Shortfall says.
   std::int64_t Counted(sf_count_t read, std::int64_t count)
   {
+    if (read < count && bytes && bytes->Failed()) return -1;
     if (read < count && sf_error(file) != SF_ERR_NO_ERROR)
     {
       if (sf_error(file) == SF_ERR_SYSTEM) return -1;
@@ -180,6 +219,11 @@ private:
   std::vector<float> stored;
   std::int64_t framesRead = 0;
   std::string decoderError; // what stopped the decoder early, if anything did
+  // A stream's: what file reads from, and the length its header stated.
+  std::unique_ptr<StreamRelay> relay;
+  std::unique_ptr<StreamBytes> bytes;
+  StatedLength length;
+  int frameBytes = 0;
 };
 
 class DemoSource final : public AudioSource
@@ -253,17 +297,52 @@ std::int64_t AudioSource::ReadChannels(double* const* channelFrames, double* int
 
 std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string& error)
 {
+  const auto channelsRefused = [&](int channels)
+  {
+    if (channels >= 1 && channels <= 2) return false;
+    error = path + " has " + std::to_string(channels) + " channels; only mono and stereo can be dithered";
+    return true;
+  };
   SF_INFO info {};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // A pipe, standard input or a named one, may carry a WAV stream, which libsndfile would cut
+  // at its header's placeholder length.
+  struct stat status
+  {
+  };
+  const bool standardInput = path == "-";
+  const bool pipe = standardInput ? ::fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)
+                                  : ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+  const int descriptor = !pipe ? -1 : standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (pipe && descriptor < 0)
+  {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (pipe && PipeHoldsWav(descriptor))
+  {
+    WavStream stream;
+    if (!OpenWavStream(descriptor, !standardInput, path, stream, error)) return nullptr;
+    if (channelsRefused(stream.info.channels))
+    {
+      sf_close(stream.samples);
+      return nullptr;
+    }
+    if (!stream.relay) return std::make_unique<FileSource>(std::move(stream));
+    auto source = std::make_unique<FileSource>(stream.samples, stream.info);
+    source->Keep(std::move(stream.relay));
+    return source;
+  }
+  // Any other input: a named pipe is read from where it began, on the descriptor open on it.
+  SNDFILE* file = pipe && !standardInput ? sf_open_fd(descriptor, SFM_READ, &info, SF_TRUE)
+                                         : sf_open(path.c_str(), SFM_READ, &info);
   if (!file)
   {
     error = "cannot read " + path + ": " + sf_strerror(nullptr);
     return nullptr;
   }
-  if (info.channels < 1 || info.channels > 2)
+  if (channelsRefused(info.channels))
   {
     sf_close(file);
-    error = path + " has " + std::to_string(info.channels) + " channels; only mono and stereo can be dithered";
     return nullptr;
   }
   return std::make_unique<FileSource>(file, info);

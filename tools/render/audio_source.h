@@ -37,9 +37,14 @@ public:
   // After the last Read: how the input fell short of what it promised, as "96000 frames
   // promised, 47993 read"; empty when it did not or promised nothing.
   [[nodiscard]] virtual std::string Shortfall() const { return {}; }
+  // After the last Read of a stream whose header gave a placeholder for its length, read to its
+  // end: the length stated and the frames that came when they differ, as "536869888 frames
+  // (0x7ffff000 bytes, a placeholder), but 600000000 frames came"; empty otherwise.
+  [[nodiscard]] virtual std::string LengthDisagreement() const { return {}; }
 
   [[nodiscard]] int Channels() const noexcept { return channels; }
   [[nodiscard]] double SampleRate() const noexcept { return sampleRate; }
+  // The frames the input holds; negative when that is known only at its end.
   [[nodiscard]] std::int64_t Frames() const noexcept { return frames; }
 
 private:
@@ -50,7 +55,8 @@ private:
 };
 
 // A mono or stereo file in any format libsndfile reads, as full-scale doubles, with its tags.
-// "-" reads standard input. Null with a one-line reason when it cannot be read or has more
+// "-" reads standard input; a WAV stream on a pipe is read to its end whatever length its
+// header states (wav_stream.h). Null with a one-line reason when it cannot be read or has more
 // than two channels.
 [[nodiscard]] std::unique_ptr<AudioSource> OpenAudioFile(const std::string& path, std::string& error);
 

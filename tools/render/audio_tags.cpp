@@ -113,4 +113,22 @@ std::vector<std::string> WriteAudioTags(SNDFILE* file, const AudioTags& tags)
   return leftOut;
 }
 
+std::vector<std::string> TagsMissing(const AudioTags& written, const AudioTags& read)
+{
+  std::vector<std::string> missing;
+  for (const auto& text : written.texts)
+    if (std::none_of(read.texts.begin(), read.texts.end(), [&](const auto& kept) { return kept.first == text.first; }))
+      missing.emplace_back(TextName(text.first));
+  const auto check = [&](const std::vector<unsigned char>& was, const std::vector<unsigned char>& is, const char* name)
+  {
+    if (!was.empty() && is.empty()) missing.emplace_back(name);
+  };
+  check(written.broadcast, read.broadcast, "broadcast extension");
+  check(written.cart, read.cart, "cart chunk");
+  // Cue points count whole: a format that keeps some of them lost the rest.
+  if (written.cues.size() > read.cues.size()) missing.emplace_back("cue points");
+  check(written.instrument, read.instrument, "instrument");
+  return missing;
+}
+
 } // namespace kit::render

@@ -32,7 +32,11 @@ struct AudioTags
 [[nodiscard]] AudioTags ReadAudioTags(SNDFILE* file);
 
 // Writes tags into file, opened for writing and still without samples; the names of the tags
-// its format cannot hold ("title", "broadcast extension", ...), empty when all went in.
+// its format refused ("title", "broadcast extension", ...), empty when all went in.
 [[nodiscard]] std::vector<std::string> WriteAudioTags(SNDFILE* file, const AudioTags& tags);
+
+// The names of the tags of written that read, read back from the finished file, lacks: what a
+// format's writer took without a word and left out (an AIFF file's date, cue points in FLAC).
+[[nodiscard]] std::vector<std::string> TagsMissing(const AudioTags& written, const AudioTags& read);
 
 } // namespace kit::render

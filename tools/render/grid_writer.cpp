@@ -181,16 +181,17 @@ std::unique_ptr<GridWriter> GridWriter::Create(const std::string& path, int bits
     sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   std::vector<std::string> leftOut = WriteAudioTags(file, tags);
   return std::unique_ptr<GridWriter>(
-      new GridWriter(file, descriptor, std::move(pending), bits, channels, std::move(leftOut)));
+      new GridWriter(file, descriptor, std::move(pending), bits, channels, tags, std::move(leftOut)));
 }
 
 GridWriter::GridWriter(SNDFILE* opened, int fileDescriptor, std::unique_ptr<PendingFile> made, int depth,
-                       int channelCount, std::vector<std::string> notCarried)
+                       int channelCount, AudioTags given, std::vector<std::string> notCarried)
     : file(opened)
     , descriptor(fileDescriptor)
     , pending(std::move(made))
     , bits(depth)
     , channels(channelCount)
+    , tags(std::move(given))
     , tagsLeftOut(std::move(notCarried))
     , codes(ContainerBits(depth) == 16 ? 0 : std::size_t(kChunkFrames * channelCount))
     , shortCodes(ContainerBits(depth) == 16 ? std::size_t(kChunkFrames * channelCount) : 0)
@@ -259,9 +260,24 @@ bool GridWriter::Finish(std::string& error)
   if (!file) return true;
   const int closed = sf_close(file);
   file = nullptr;
-  if (closed == 0) return true;
-  error = "cannot write " + pending->Target() + ": " + sf_error_number(closed);
-  return false;
+  if (closed != 0)
+  {
+    error = "cannot write " + pending->Target() + ": " + sf_error_number(closed);
+    return false;
+  }
+  if (tags.Empty()) return true;
+  SF_INFO info {};
+  SNDFILE* written = sf_open(pending->TemporaryPath().c_str(), SFM_READ, &info);
+  if (!written)
+  {
+    error = "cannot read back " + pending->Target() + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  for (std::string& name : TagsMissing(tags, ReadAudioTags(written)))
+    if (std::find(tagsLeftOut.begin(), tagsLeftOut.end(), name) == tagsLeftOut.end())
+      tagsLeftOut.push_back(std::move(name));
+  sf_close(written);
+  return true;
 }
 
 bool GridWriter::Commit(std::string& error)

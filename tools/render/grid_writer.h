@@ -47,7 +47,8 @@ public:
   // Appends frames of grid values, one array per channel. Codes beyond full scale are clamped
   // and counted. False with a reason for a value off the grid or a write error.
   [[nodiscard]] bool Write(const double* const* channelSamples, std::int64_t frames, std::string& error);
-  // Completes and closes the file, still under its temporary name; false with a reason.
+  // Completes and closes the file, still under its temporary name, and reads its tags back to
+  // find those its format's writer left out; false with a reason.
   [[nodiscard]] bool Finish(std::string& error);
   // Finishes and puts the file in place; false with a reason.
   [[nodiscard]] bool Commit(std::string& error);
@@ -55,12 +56,13 @@ public:
   // The file to commit together with others, once finished.
   [[nodiscard]] PendingFile& Pending() noexcept { return *pending; }
   [[nodiscard]] std::int64_t Clamped() const noexcept { return clamped; }
-  // The input's tags the output's format cannot hold ("title", "broadcast extension", ...).
+  // The input's tags the output's format cannot hold ("title", "broadcast extension", ...),
+  // complete once finished.
   [[nodiscard]] const std::vector<std::string>& TagsLeftOut() const noexcept { return tagsLeftOut; }
 
 private:
   GridWriter(SNDFILE* file, int descriptor, std::unique_ptr<PendingFile> pending, int bits, int channels,
-             std::vector<std::string> tagsLeftOut);
+             AudioTags tags, std::vector<std::string> tagsLeftOut);
   // Codes of count frames from first on into the chunk into; false when a sample is off the grid.
   template <class Code>
   [[nodiscard]] bool EncodeChunk(const double* const* channelSamples, std::int64_t first, std::int64_t count,
@@ -71,6 +73,7 @@ private:
   std::unique_ptr<PendingFile> pending;
   int bits;
   int channels;
+  AudioTags tags; // as given, to compare with what the finished file holds
   std::vector<std::string> tagsLeftOut;
   std::vector<int> codes;               // one chunk, interleaved, for a 24 or 32-bit container
   std::vector<std::int16_t> shortCodes; // the same for a 16-bit one

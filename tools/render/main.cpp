@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <numbers>
@@ -41,6 +43,24 @@ void Warn(const std::vector<std::string>& warnings)
       {
         for (const std::string& warning : warnings) std::fprintf(stderr, "%s: WARN: %s\n", kProgram, warning.c_str());
       });
+}
+
+// The first error that kept the report from stdout (a full disk, a closed pipe), 0 for none.
+int reportError = 0;
+
+void FlushReport()
+{
+  if (std::fflush(stdout) != 0 && reportError == 0) reportError = errno;
+}
+
+// 0 when everything printed on stdout reached it; else 1 and a line saying so and what was done
+// all the same.
+int ReportWritten(const std::string& done)
+{
+  FlushReport();
+  if (reportError == 0 && !std::ferror(stdout)) return 0;
+  return Fail("cannot write the report to standard output: " +
+              std::string(std::strerror(reportError ? reportError : EIO)) + " (" + done + ")");
 }
 
 // Beside this program, else the per-user CLAP folder.
@@ -77,7 +97,9 @@ void PrintReport(const RenderOptions& options, const std::string& output, const 
   std::printf("  settings          %s\n", SettingsText(options).c_str());
   std::printf("  wall time         %.3f s (%.1f x real time)\n", run.seconds,
               run.seconds > 0 ? audioSeconds / run.seconds : 0.0);
-  std::printf("  clamped samples   %lld\n", static_cast<long long>(run.clamped));
+  std::printf("  clipped input     %lld samples beyond full scale\n", static_cast<long long>(noise.clippedInputs));
+  std::printf("  clamped samples   %lld at the ends of the %d-bit grid\n", static_cast<long long>(run.clamped),
+              options.bits);
   std::printf("  non-finite input  %lld samples\n", static_cast<long long>(noise.nonFiniteInputs));
   std::printf("  added noise       %.2f dBFS RMS, %.3f LSB RMS\n", noise.rmsDbfs, noise.rmsLsb);
   if (!noise.bandsMeasured)
@@ -85,14 +107,18 @@ void PrintReport(const RenderOptions& options, const std::string& output, const 
   else
   {
     std::printf("  noise by octave  ");
+    const double nyquist = run.sampleRate / 2;
     for (std::size_t b = 0; b < kOctaveCentresHz.size(); ++b)
     {
       const double hz = kOctaveCentresHz[b];
-      if (hz * std::numbers::sqrt2 > run.sampleRate / 2) break;
+      if (hz / std::numbers::sqrt2 >= nyquist) break;
       if (hz < 1000)
-        std::printf(" %.0f Hz %.1f", hz, noise.bandDbfs[b]);
+        std::printf(" %.0f Hz", hz);
       else
-        std::printf(" %.0fk %.1f", hz / 1000, noise.bandDbfs[b]);
+        std::printf(" %.0fk", hz / 1000);
+      // A band that Nyquist cuts holds only the part below it, and says so.
+      if (hz * std::numbers::sqrt2 > nyquist) std::printf(" (partial, to %g kHz)", nyquist / 1000);
+      std::printf(" %.1f", noise.bandDbfs[b]);
     }
     std::printf(" dBFS\n");
   }
@@ -120,7 +146,7 @@ int RenderOne(const RenderOptions& options)
   if (!run.written) return Fail(run.failure);
   Warn(run.warnings);
   if (!options.quiet) PrintReport(options, options.outputPath, run);
-  return 0;
+  return ReportWritten(options.outputPath + " was written");
 }
 
 // Several inputs into a folder, one file per processor at a time; each file's report line as
@@ -179,11 +205,12 @@ int RenderBatch(const RenderOptions& options)
       ++written;
       Warn(run.warnings);
       if (!options.quiet)
-        std::printf("ombrix-render: %s -> %s: %.2f s, %s, added noise %.2f dBFS RMS (%.3f LSB), %lld clamped\n",
-                    options.inputs[i].c_str(), outputs[i].c_str(), double(run.frames) / run.sampleRate,
-                    SettingsText(options).c_str(), run.noise.rmsDbfs, run.noise.rmsLsb,
-                    static_cast<long long>(run.clamped));
-      std::fflush(stdout);
+        std::printf(
+            "ombrix-render: %s -> %s: %.2f s, %s, added noise %.2f dBFS RMS (%.3f LSB), %lld clipped, %lld clamped\n",
+            options.inputs[i].c_str(), outputs[i].c_str(), double(run.frames) / run.sampleRate,
+            SettingsText(options).c_str(), run.noise.rmsDbfs, run.noise.rmsLsb,
+            static_cast<long long>(run.noise.clippedInputs), static_cast<long long>(run.clamped));
+      FlushReport();
     }
   };
   std::vector<std::thread> threads;
@@ -200,7 +227,7 @@ int RenderBatch(const RenderOptions& options)
     return 1;
   }
   if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
-  return 0;
+  return ReportWritten(std::to_string(written) + " of " + std::to_string(count) + " files were written");
 }
 
 } // namespace

@@ -166,6 +166,10 @@ NoiseMeter::NoiseMeter(int channelCount, double rate, int depth, std::int64_t to
     }
   }
   const auto size = std::int64_t(kFftSize);
+  openEnded = totalFrames < 0;
+  // Room for the segments of any open-ended run, so that Add never allocates: each group of
+  // kMaxSegmentsPerChannel doubles the stretch they cover, and 48 groups pass 2^63 frames.
+  if (openEnded) segmentEnds.reserve(std::size_t(kMaxSegmentsPerChannel) * 48);
   if (totalFrames < size) return;
   const std::int64_t available = (totalFrames - size) / (size / 2) + 1;
   const std::int64_t used = std::min(available, kMaxSegmentsPerChannel);
@@ -180,20 +184,23 @@ namespace
 {
 
 // What the plug-in added to frame i of one channel and the frames beside it, as many as a
-// Vector holds: the output against the input it could represent. A NaN or infinite input has no
-// such value and adds nothing; finite counts the others (a true comparison is -1). With history,
-// each difference is also kept there.
+// Vector holds: the output against the input as the plug-in reads it, a NaN as silence and
+// anything beyond full scale, infinities too, clipped to it. finite counts the finite inputs and
+// clipped those the clip changed (a true comparison is -1). With history, each difference is
+// also kept there.
 template <class Vector, class Mask, bool Keep>
 [[gnu::always_inline]] inline Vector Square(const double* in, const double* out, double* history, std::int64_t i,
-                                            Mask& finite)
+                                            Mask& finite, Mask& clipped)
 {
   const Vector sample = Load<Vector>(in + i);
   // x - x is 0 for every finite x, NaN for infinities and NaN.
   const Mask isFinite = (sample - sample) == 0.0;
   finite += isFinite;
-  const Vector low = sample > -1.0 ? sample : -1.0;
+  clipped += isFinite & ((sample > 1.0) | (sample < -1.0));
+  const Vector read = sample == sample ? sample : 0.0;
+  const Vector low = read > -1.0 ? read : -1.0;
   const Vector clamped = low < 1.0 ? low : 1.0;
-  const Vector difference = isFinite ? Load<Vector>(out + i) - clamped : 0.0;
+  const Vector difference = Load<Vector>(out + i) - clamped;
   if constexpr (Keep) Store(history + i, difference);
   return difference * difference;
 }
@@ -203,12 +210,13 @@ template <class Vector, class Mask, bool Keep>
 template <class Vector, class Mask, bool Keep>
 [[gnu::always_inline]] inline std::int64_t AddSquares(const double* in, const double* out, double* history,
                                                       std::int64_t begin, std::int64_t end, Vector (&squares)[4],
-                                                      Mask& finite)
+                                                      Mask& finite, Mask& clipped)
 {
   constexpr std::int64_t kWidth = sizeof(Vector) / sizeof(double);
   std::int64_t i = begin;
   for (; i + 4 * kWidth <= end; i += 4 * kWidth)
-    for (int k = 0; k < 4; ++k) squares[k] += Square<Vector, Mask, Keep>(in, out, history, i + k * kWidth, finite);
+    for (int k = 0; k < 4; ++k)
+      squares[k] += Square<Vector, Mask, Keep>(in, out, history, i + k * kWidth, finite, clipped);
   return i;
 }
 
@@ -218,34 +226,39 @@ template <bool Keep>
 #endif
 std::int64_t
 AddQuads(const double* in, const double* out, double* history, std::int64_t begin, std::int64_t end, Quad (&squares)[4],
-         QuadMask& finite)
+         QuadMask& finite, QuadMask& clipped)
 {
-  return AddSquares<Quad, QuadMask, Keep>(in, out, history, begin, end, squares, finite);
+  return AddSquares<Quad, QuadMask, Keep>(in, out, history, begin, end, squares, finite, clipped);
 }
 
-// The sums of one channel's squared differences and its count of finite inputs.
+// The sums of one channel's squared differences and its counts of finite and clipped inputs.
 struct DifferenceSums
 {
   Quad quads[4] = {};
   QuadMask quadFinite = {};
+  QuadMask quadClipped = {};
   Pair pairs[4] = {};
   PairMask pairFinite = {};
+  PairMask pairClipped = {};
   double single = 0.0;
   std::int64_t singleFinite = 0;
+  std::int64_t singleClipped = 0;
 
   template <bool Keep>
   void Add(const double* in, const double* out, double* history, std::int64_t begin, std::int64_t end)
   {
-    std::int64_t i = HasWideVectors() ? AddQuads<Keep>(in, out, history, begin, end, quads, quadFinite) : begin;
-    i = AddSquares<Pair, PairMask, Keep>(in, out, history, i, end, pairs, pairFinite);
+    std::int64_t i =
+        HasWideVectors() ? AddQuads<Keep>(in, out, history, begin, end, quads, quadFinite, quadClipped) : begin;
+    i = AddSquares<Pair, PairMask, Keep>(in, out, history, i, end, pairs, pairFinite, pairClipped);
     for (; i < end; ++i)
     {
       const double sample = in[i];
       const bool finite = std::isfinite(sample);
-      const double difference = finite ? out[i] - std::clamp(sample, -1.0, 1.0) : 0.0;
+      const double difference = out[i] - std::clamp(sample == sample ? sample : 0.0, -1.0, 1.0);
       if constexpr (Keep) history[i] = difference;
       single += difference * difference;
       singleFinite += finite ? 1 : 0;
+      singleClipped += finite && (sample > 1.0 || sample < -1.0) ? 1 : 0;
     }
   }
 
@@ -260,6 +273,11 @@ struct DifferenceSums
     return -(quadFinite[0] + quadFinite[1] + quadFinite[2] + quadFinite[3]) - (pairFinite[0] + pairFinite[1]) +
            singleFinite;
   }
+  [[nodiscard]] std::int64_t Clipped() const
+  {
+    return -(quadClipped[0] + quadClipped[1] + quadClipped[2] + quadClipped[3]) - (pairClipped[0] + pairClipped[1]) +
+           singleClipped;
+  }
 };
 
 } // namespace
@@ -273,6 +291,14 @@ void NoiseMeter::Add(const double* const* input, const double* const* output, st
     // A run that neither wraps the ring nor passes the end of the next segment.
     const std::int64_t slot = framesSeen % size;
     std::int64_t run = std::min(frames - done, size - slot);
+    // Of a run of unknown length, the frames are spread ever more thinly: each group of as many
+    // frames as a known length takes lies twice as far apart as the group before.
+    if (openEnded && nextSegment == segmentEnds.size())
+    {
+      const auto group = std::int64_t(nextSegment) / kMaxSegmentsPerChannel;
+      const std::int64_t last = segmentEnds.empty() ? size - (size / 2) : segmentEnds.back();
+      segmentEnds.push_back(last + (std::int64_t(1) << std::min<std::int64_t>(group, 46)) * (size / 2));
+    }
     const bool segmentPending = nextSegment < segmentEnds.size();
     if (segmentPending) run = std::min(run, segmentEnds[nextSegment] - framesSeen);
     // Only the frames of the next segment are analysed; the ring keeps nothing older.
@@ -288,11 +314,13 @@ void NoiseMeter::Add(const double* const* input, const double* const* output, st
       sums.Add<true>(in, out, history, keepFrom, run);
       sumSquares += sums.Sum();
       nonFiniteInputs += run - sums.Finite();
-      // Checked only while every sample so far was a code: most inputs fail at the first.
+      clippedInputs += sums.Clipped();
+      // Checked only while every sample so far was a code: most inputs fail at the first. A
+      // whole number beyond the grid's ends is none of its codes.
       for (std::int64_t i = 0; i < run && inputOnGrid; ++i)
       {
         const double code = in[i] * scale;
-        inputOnGrid = std::isfinite(code) && std::floor(code) == code;
+        inputOnGrid = code >= -scale && code <= scale - 1.0 && std::floor(code) == code;
       }
     }
     framesSeen += run;
@@ -344,12 +372,13 @@ void NoiseMeter::AnalyseSegment()
 NoiseReport NoiseMeter::Report() const
 {
   NoiseReport report;
-  const double count = double(framesSeen) * channels - double(nonFiniteInputs);
+  const double count = double(framesSeen) * channels;
   const double meanSquare = count > 0 ? sumSquares / count : 0.0;
   report.rms = std::sqrt(meanSquare);
   report.rmsDbfs = Dbfs(meanSquare);
   report.rmsLsb = report.rms * std::ldexp(1.0, bits - 1);
   report.nonFiniteInputs = nonFiniteInputs;
+  report.clippedInputs = clippedInputs;
   report.inputOnGrid = inputOnGrid && framesSeen > 0;
 
   report.bandsMeasured = segments > 0;

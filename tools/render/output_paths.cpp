@@ -130,7 +130,7 @@ bool CheckBatchOutputs(const std::string& folder, const std::vector<std::string>
   std::error_code code;
   if (!fs::is_directory(folder, code))
   {
-    error = "the output folder " + folder + " is not there";
+    error = "the output folder " + folder + (fs::exists(folder, code) ? " is a file, not a folder" : " is not there");
     return false;
   }
   for (std::size_t i = 0; i < outputs.size(); ++i)

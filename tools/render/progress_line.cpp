@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kit::render
@@ -44,6 +45,8 @@ std::string PassText(const std::string& pass, std::int64_t framesDone, std::int6
     text += share;
     text += "  " + ClockText(seconds) + " of " + ClockText(double(totalFrames) / sampleRate);
   }
+  else if (totalFrames < 0)
+    text += "  " + ClockText(seconds) + " of an unknown total";
   else
     text += "  " + ClockText(seconds);
   if (framesDone > 0 && elapsed > 0.0)
@@ -78,11 +81,17 @@ void ProgressLine::Show(const std::string& text)
 {
   if (!shown) return;
   const std::lock_guard lock(mutex);
+  std::string line = program + ": " + text;
+  // Within the terminal's width as it is now: a line that wrapped would leave its first part
+  // behind at every redraw. The last column stays free, where some terminals wrap at once.
+  winsize size {};
+  if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && line.size() >= size.ws_col)
+    line.resize(std::size_t(size.ws_col) - 1);
   // Never after the line a stop signal prints.
   WithoutInterrupt(
       [&]
       {
-        std::fprintf(stderr, "\r\033[K%s: %s", program.c_str(), text.c_str());
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
         std::fflush(stderr);
       });
   lastDrawn = Clock::now();

@@ -16,8 +16,9 @@ namespace kit::render
 // "0:25.2", "1:02:03.4".
 [[nodiscard]] std::string ClockText(double seconds);
 
-// "audio  42%  0:25.2 of 1:00.0  190x"; without the share and the total when total is unknown
-// (negative), without the speed before any frame is done. elapsed: wall-clock seconds so far.
+// "audio  42%  0:25.2 of 1:00.0  190x"; "audio  0:25.2 of an unknown total  190x" when the total
+// is unknown (negative), without the speed before any frame is done. elapsed: wall-clock
+// seconds so far.
 [[nodiscard]] std::string PassText(const std::string& pass, std::int64_t framesDone, std::int64_t totalFrames,
                                    double sampleRate, double elapsed);
 
@@ -33,7 +34,7 @@ public:
 
   // Whether a redraw is due: the first one, or 100 ms after the last.
   [[nodiscard]] bool Due();
-  // Draws "program: text" over the last one.
+  // Draws "program: text" over the last one, cut to the terminal's width.
   void Show(const std::string& text);
   // Clears the line, if anything was drawn.
   void Erase();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace kit::render
@@ -69,12 +70,19 @@ std::vector<std::string> PassWarnings(const std::string& inputName, const std::s
   std::vector<std::string> warnings;
   if (const std::string shortfall = source.Shortfall(); !shortfall.empty())
     warnings.push_back("premature end of " + inputName + ": " + shortfall);
+  if (const std::string disagreement = source.LengthDisagreement(); !disagreement.empty())
+    warnings.push_back("the header of " + inputName + " states " + disagreement + "; all were read");
   if (noise.nonFiniteInputs > 0)
     warnings.push_back(inputName + " holds " + std::to_string(noise.nonFiniteInputs) +
                        " samples that are not finite (NaN or infinity)");
+  if (noise.clippedInputs > 0)
+    warnings.push_back(inputName + " holds " + std::to_string(noise.clippedInputs) +
+                       " samples beyond full scale, clipped to it before dithering");
   if (writer.Clamped() > 0)
-    warnings.push_back(std::to_string(writer.Clamped()) + " samples of " + output + " clipped at full scale");
-  if (noise.inputOnGrid)
+    warnings.push_back(std::to_string(writer.Clamped()) + " samples of " + output + " clamped at the ends of the " +
+                       std::to_string(bits) + "-bit grid");
+  // Said only when dithering changed the input: with dither off it comes out as it went in.
+  if (noise.inputOnGrid && noise.rms > 0.0)
     warnings.push_back(inputName + " is already at or below " + std::to_string(bits) +
                        " bits: dithering only adds noise to it");
   for (const std::string& tag : writer.TagsLeftOut())
@@ -149,6 +157,15 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
     std::unique_ptr<AudioSource> again = Open(input, error);
     if (!again) return outcome;
     const std::int64_t pictured = SnapshotFrames(options, *again);
+    if (options.snapshotAt * again->SampleRate() > double(again->Frames()))
+    {
+      char at[32];
+      char end[32];
+      std::snprintf(at, sizeof at, "%g", options.snapshotAt);
+      std::snprintf(end, sizeof end, "%.2f", double(again->Frames()) / again->SampleRate());
+      outcome.warnings.push_back(std::string("--snapshot-at ") + at + " s is past the end of " + input + " (" + end +
+                                 " s): the editor is pictured at its end");
+    }
     CountedSource counted(*again, [&](std::int64_t framesRead)
                           { progress("editor", std::min(framesRead, pictured), pictured, again->SampleRate()); });
     progress("editor", 0, pictured, again->SampleRate());
