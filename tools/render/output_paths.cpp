@@ -99,6 +99,16 @@ bool CheckOutputPath(const std::string& input, const std::string& output, std::s
   return CheckReplaceable(output, error);
 }
 
+bool CheckNothingThere(const std::string& path, std::string& error)
+{
+  struct stat status
+  {
+  };
+  if (::lstat(path.c_str(), &status) != 0) return true;
+  error = path + " is already there; it is not replaced (--overwrite replaces it)";
+  return false;
+}
+
 bool CheckSnapshotPath(const std::string& snapshot, const std::string& input, const std::string& output,
                        std::string& error)
 {
