@@ -25,6 +25,10 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The longest names a file system takes.
+const std::string kLongWav = std::string(251, 'w') + ".wav";
+const std::string kLongPng = std::string(251, 'p') + ".png";
+
 // The files every row starts from.
 void MakeTree(const fs::path& root)
 {
@@ -33,15 +37,21 @@ void MakeTree(const fs::path& root)
   fs::create_directories(root / "done");
   fs::create_directories(root / "dir.png");
   fs::create_directories(root / "dir.wav");
+  fs::create_directories(root / "kept");
+  fs::create_directories(root / "long");
   ASSERT_TRUE(WriteSweep(at("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000, 9600));
   ASSERT_TRUE(WriteSweep(at("other.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000, 4800));
   fs::copy_file(at("in.wav"), at("sub/in.wav"));
+  fs::copy_file(at("in.wav"), root / "long" / kLongWav);
   fs::create_hard_link(at("in.wav"), at("hard-in.wav"));
   fs::create_symlink("in.wav", at("link-in.wav"));
   fs::create_symlink("in.wav", at("link-pic.png"));
   fs::create_symlink("out.wav", at("link-out.png"));
   fs::create_symlink("sub/target.wav", at("link-out.wav"));
   PutBytes(at("out.wav"), "an earlier master");
+  // What an earlier batch into kept left.
+  PutBytes(at("kept/in.wav"), "an earlier batch's master");
+  fs::create_symlink("nowhere.wav", at("kept/link-in.wav"));
   PutBytes(at("private.wav"), "a private master");
   fs::permissions(at("private.wav"), fs::perms::owner_read | fs::perms::owner_write);
   PutBytes(at("ro.wav"), "a master kept read-only");
@@ -267,6 +277,8 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       {},
       { "pic.png", "out.wav" },
       "" },
+    { "an OUTPUT of 255 bytes", { "in.wav", kLongWav }, 0, {}, { kLongWav }, "" },
+    { "a picture of 255 bytes", { "--snapshot", kLongPng, "in.wav", "x.wav" }, 0, {}, { kLongPng, "x.wav" }, "" },
     { "--version", { "--version" }, 0, {}, {}, "" },
     // Several inputs into a folder.
     { "a batch",
@@ -292,6 +304,34 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       1,
       { "ombrix-render: the output ./in.wav for in.wav is the INPUT file in.wav; give another folder" },
       {},
+      "" },
+    { "a batch onto an earlier batch's output",
+      { "-j", "1", "in.wav", "other.flac", "-o", "kept" },
+      1,
+      { "ombrix-render: kept/in.wav is already there; it is not replaced (--overwrite replaces it)",
+        "ombrix-render: WARN: other.flac is already at or below 16 bits: dithering only adds noise to it",
+        "ombrix-render: 1 of 2 files written, 1 failed*" },
+      { "kept/other.flac" },
+      "" },
+    { "a batch onto a link, even one that leads nowhere",
+      { "link-in.wav", "-o", "kept" },
+      1,
+      { "ombrix-render: kept/link-in.wav is already there; it is not replaced (--overwrite replaces it)",
+        "ombrix-render: 0 of 1 files written, 1 failed*" },
+      {},
+      "" },
+    { "a batch told to overwrite", { "--overwrite", "in.wav", "-o", "kept" }, 0, {}, { "kept/in.wav" }, "" },
+    { "--overwrite without a batch",
+      { "--overwrite", "in.wav", "x.wav" },
+      1,
+      { "ombrix-render: --overwrite is for -o FOLDER: an OUTPUT given by name is replaced anyway" },
+      {},
+      "" },
+    { "a batch whose output's name is 255 bytes",
+      { "long/" + kLongWav, "-o", "done" },
+      0,
+      {},
+      { "done/" + kLongWav },
       "" },
     { "a batch into a folder that is not there",
       { "in.wav", "-o", "missing" },

@@ -131,7 +131,7 @@ int RenderBatch(const RenderOptions& options)
   for (const std::string& input : options.inputs)
     outputs.push_back(OutputInFolder(options.outputFolder, input, options.bits));
   std::string error;
-  if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, error)) return Fail(error);
+  if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, options.overwrite, error)) return Fail(error);
 
   const std::size_t count = options.inputs.size();
   const std::size_t wanted =

@@ -39,8 +39,9 @@ namespace kit::render
 [[nodiscard]] std::string OutputInFolder(const std::string& folder, const std::string& input, int bits);
 
 // The outputs of a batch: false with a reason when the folder is missing, two inputs would
-// write one output, an output would replace any of the inputs, or cannot be replaced.
+// write one output, an output would replace any of the inputs, or, to be replaced (overwrite),
+// cannot be. Without overwrite an output already there is refused at its turn.
 [[nodiscard]] bool CheckBatchOutputs(const std::string& folder, const std::vector<std::string>& inputs,
-                                     const std::vector<std::string>& outputs, std::string& error);
+                                     const std::vector<std::string>& outputs, bool overwrite, std::string& error);
 
 } // namespace kit::render
