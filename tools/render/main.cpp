@@ -119,7 +119,13 @@ int RenderOne(const RenderOptions& options)
   line.Erase();
   if (!run.written) return Fail(run.failure);
   Warn(run.warnings);
-  if (!options.quiet) PrintReport(options, options.outputPath, run);
+  // Whole or not begun when a stop signal ends the run.
+  WithoutInterrupt(
+      [&]
+      {
+        if (!options.quiet) PrintReport(options, options.outputPath, run);
+        std::fflush(stdout);
+      });
   return 0;
 }
 
@@ -132,6 +138,7 @@ int RenderBatch(const RenderOptions& options)
     outputs.push_back(OutputInFolder(options.outputFolder, input, options.bits));
   std::string error;
   if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, options.overwrite, error)) return Fail(error);
+  PlanOutputs(outputs);
 
   const std::size_t count = options.inputs.size();
   const std::size_t wanted =
@@ -199,7 +206,12 @@ int RenderBatch(const RenderOptions& options)
                  seconds);
     return 1;
   }
-  if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
+  WithoutInterrupt(
+      [&]
+      {
+        if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
+        std::fflush(stdout);
+      });
   return 0;
 }
 

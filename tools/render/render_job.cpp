@@ -172,8 +172,8 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
       {
         outcome.written = CommitTogether(files, error);
         if (!outcome.written) return;
-        audioInFlight.Done();
-        if (pictureInFlight) pictureInFlight->Done();
+        audioInFlight.Written();
+        if (pictureInFlight) pictureInFlight->Written();
       });
   return outcome;
 }

@@ -226,8 +226,9 @@ std::string RenderUsage()
          "                    up to 24, 32-bit PCM above (not FLAC). A .wav that may pass 4 GiB is written\n"
          "                    as RF64. Tags libsndfile can carry are copied from INPUT.\n"
          "\n"
-         "Exit status: 0 when every output was written, 1 when something failed, 128 + the signal's number\n"
-         "when SIGINT, SIGTERM or SIGHUP stopped the run (no output is then left behind).\n";
+         "Exit status: 0 when every output was written (a stop signal that comes after that says so and\n"
+         "changes nothing), 1 when something failed, 128 + the signal's number when SIGINT, SIGTERM or\n"
+         "SIGHUP stopped the run (no unfinished output is then left behind).\n";
 }
 
 std::string RenderVersion()
