@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
@@ -341,6 +342,55 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       "" },
   };
   for (const Slip& slip : slips) Check(slip);
+}
+
+TEST_F(ArgumentSlips, TwoBatchesOfOneNameIntoOneFolderReplaceNothingOfEachOther)
+{
+  // As xargs -P runs them for two folders of mixes with the same names: each output is written
+  // by one batch and refused by the other, whichever comes first.
+  fs::create_directories(root / "a");
+  fs::create_directories(root / "b");
+  fs::create_directories(root / "done");
+  constexpr int kFramesOfA = 9600;
+  constexpr int kFramesOfB = 4800;
+  for (const char* name : { "one.wav", "two.wav" })
+  {
+    ASSERT_TRUE(WriteSweep((root / "a" / name).string(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, kFramesOfA));
+    ASSERT_TRUE(WriteSweep((root / "b" / name).string(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, kFramesOfB));
+  }
+  ProcessOptions options;
+  options.folder = root.string();
+  RenderProcess a({ "--plugin", OMBRIX_CLAP_PATH, "-q", "-j", "1", "a/one.wav", "a/two.wav", "-o", "done" }, options);
+  RenderProcess b({ "--plugin", OMBRIX_CLAP_PATH, "-q", "-j", "1", "b/two.wav", "b/one.wav", "-o", "done" }, options);
+  ASSERT_TRUE(a.Started() && b.Started());
+  const int exitOfA = a.Wait();
+  const int exitOfB = b.Wait();
+  for (const char* name : { "one.wav", "two.wav" })
+  {
+    SCOPED_TRACE(name);
+    const std::string refusal =
+        std::string("ombrix-render: done/") + name + " is already there; it is not replaced (--overwrite replaces it)";
+    const bool refusedByA = a.Err().find(refusal) != std::string::npos;
+    const bool refusedByB = b.Err().find(refusal) != std::string::npos;
+    EXPECT_NE(refusedByA, refusedByB) << a.Err() << b.Err();
+    // The file is the one the other batch wrote.
+    SF_INFO info {};
+    SNDFILE* file = sf_open((root / "done" / name).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.frames, refusedByA ? kFramesOfB : kFramesOfA);
+  }
+  for (const auto& [err, exit] : { std::pair { a.Err(), exitOfA }, std::pair { b.Err(), exitOfB } })
+  {
+    const std::vector<std::string> lines = Lines(err);
+    EXPECT_EQ(exit, lines.empty() ? 0 : 1) << err;
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.ends_with("(--overwrite replaces it)") || line.starts_with("ombrix-render: 1 of 2 files written") ||
+                  line.starts_with("ombrix-render: 0 of 2 files written"))
+          << line;
+  }
+  const auto done = Contents(root / "done");
+  EXPECT_EQ(done.size(), 2u) << "nothing hidden is left";
 }
 
 } // namespace
