@@ -35,8 +35,9 @@ Traced TracedRun(const fs::path& folder, const std::string& arguments)
 {
   Traced run;
   const std::string log = folder.string() + ".trace";
-  const std::string command = "cd '" + folder.string() +
-                              "' && strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o '" + log +
+  // LeakSanitizer, where built in, cannot check a process that another one traces.
+  const std::string command = "cd '" + folder.string() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"" +
+                              " strace -f -y -qq -e trace=fsync,fdatasync,rename,renameat,renameat2 -o '" + log +
                               "' " + OMBRIX_RENDER_PATH + " --plugin " + OMBRIX_CLAP_PATH + " -q " + arguments +
                               " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");

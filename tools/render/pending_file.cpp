@@ -59,9 +59,9 @@ bool RenameIfFree(const std::string& from, const std::string& to)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: a hard link is made only where no name is.
-  // The name left in the working folder goes with it.
   if (::link(from.c_str(), to.c_str()) == 0)
   {
+    // Were it left, the name in the working folder would go with it.
     ::unlink(from.c_str());
     return true;
   }
