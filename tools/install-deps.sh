@@ -10,7 +10,7 @@ packages=(g++ cmake ninja-build pkg-config libsndfile1-dev libcairo2-dev libfree
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev locales clang libclang-rt-14-dev libxtst-dev xvfb
-    liblilv-dev lilv-utils sordi jalv jackd2)
+    liblilv-dev lilv-utils sordi jalv jackd2 strace)
 fi
 packages+=("$@")
 

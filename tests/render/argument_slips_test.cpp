@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,6 +26,10 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The longest names a file system takes.
+const std::string kLongWav = std::string(251, 'w') + ".wav";
+const std::string kLongPng = std::string(251, 'p') + ".png";
+
 // The files every row starts from.
 void MakeTree(const fs::path& root)
 {
@@ -33,15 +38,21 @@ void MakeTree(const fs::path& root)
   fs::create_directories(root / "done");
   fs::create_directories(root / "dir.png");
   fs::create_directories(root / "dir.wav");
+  fs::create_directories(root / "kept");
+  fs::create_directories(root / "long");
   ASSERT_TRUE(WriteSweep(at("in.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000, 9600));
   ASSERT_TRUE(WriteSweep(at("other.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000, 4800));
   fs::copy_file(at("in.wav"), at("sub/in.wav"));
+  fs::copy_file(at("in.wav"), root / "long" / kLongWav);
   fs::create_hard_link(at("in.wav"), at("hard-in.wav"));
   fs::create_symlink("in.wav", at("link-in.wav"));
   fs::create_symlink("in.wav", at("link-pic.png"));
   fs::create_symlink("out.wav", at("link-out.png"));
   fs::create_symlink("sub/target.wav", at("link-out.wav"));
   PutBytes(at("out.wav"), "an earlier master");
+  // What an earlier batch into kept left.
+  PutBytes(at("kept/in.wav"), "an earlier batch's master");
+  fs::create_symlink("nowhere.wav", at("kept/link-in.wav"));
   PutBytes(at("private.wav"), "a private master");
   fs::permissions(at("private.wav"), fs::perms::owner_read | fs::perms::owner_write);
   PutBytes(at("ro.wav"), "a master kept read-only");
@@ -267,6 +278,8 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       {},
       { "pic.png", "out.wav" },
       "" },
+    { "an OUTPUT of 255 bytes", { "in.wav", kLongWav }, 0, {}, { kLongWav }, "" },
+    { "a picture of 255 bytes", { "--snapshot", kLongPng, "in.wav", "x.wav" }, 0, {}, { kLongPng, "x.wav" }, "" },
     { "--version", { "--version" }, 0, {}, {}, "" },
     // Several inputs into a folder.
     { "a batch",
@@ -293,6 +306,34 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       { "ombrix-render: the output ./in.wav for in.wav is the INPUT file in.wav; give another folder" },
       {},
       "" },
+    { "a batch onto an earlier batch's output",
+      { "-j", "1", "in.wav", "other.flac", "-o", "kept" },
+      1,
+      { "ombrix-render: kept/in.wav is already there; it is not replaced (--overwrite replaces it)",
+        "ombrix-render: WARN: other.flac is already at or below 16 bits: dithering only adds noise to it",
+        "ombrix-render: 1 of 2 files written, 1 failed*" },
+      { "kept/other.flac" },
+      "" },
+    { "a batch onto a link, even one that leads nowhere",
+      { "link-in.wav", "-o", "kept" },
+      1,
+      { "ombrix-render: kept/link-in.wav is already there; it is not replaced (--overwrite replaces it)",
+        "ombrix-render: 0 of 1 files written, 1 failed*" },
+      {},
+      "" },
+    { "a batch told to overwrite", { "--overwrite", "in.wav", "-o", "kept" }, 0, {}, { "kept/in.wav" }, "" },
+    { "--overwrite without a batch",
+      { "--overwrite", "in.wav", "x.wav" },
+      1,
+      { "ombrix-render: --overwrite is for -o FOLDER: an OUTPUT given by name is replaced anyway" },
+      {},
+      "" },
+    { "a batch whose output's name is 255 bytes",
+      { "long/" + kLongWav, "-o", "done" },
+      0,
+      {},
+      { "done/" + kLongWav },
+      "" },
     { "a batch into a folder that is not there",
       { "in.wav", "-o", "missing" },
       1,
@@ -307,6 +348,55 @@ TEST_F(ArgumentSlips, NothingButTheNamedOutputIsEverReplaced)
       "" },
   };
   for (const Slip& slip : slips) Check(slip);
+}
+
+TEST_F(ArgumentSlips, TwoBatchesOfOneNameIntoOneFolderReplaceNothingOfEachOther)
+{
+  // As xargs -P runs them for two folders of mixes with the same names: each output is written
+  // by one batch and refused by the other, whichever comes first.
+  fs::create_directories(root / "a");
+  fs::create_directories(root / "b");
+  fs::create_directories(root / "done");
+  constexpr int kFramesOfA = 9600;
+  constexpr int kFramesOfB = 4800;
+  for (const char* name : { "one.wav", "two.wav" })
+  {
+    ASSERT_TRUE(WriteSweep((root / "a" / name).string(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, kFramesOfA));
+    ASSERT_TRUE(WriteSweep((root / "b" / name).string(), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, kFramesOfB));
+  }
+  ProcessOptions options;
+  options.folder = root.string();
+  RenderProcess a({ "--plugin", OMBRIX_CLAP_PATH, "-q", "-j", "1", "a/one.wav", "a/two.wav", "-o", "done" }, options);
+  RenderProcess b({ "--plugin", OMBRIX_CLAP_PATH, "-q", "-j", "1", "b/two.wav", "b/one.wav", "-o", "done" }, options);
+  ASSERT_TRUE(a.Started() && b.Started());
+  const int exitOfA = a.Wait();
+  const int exitOfB = b.Wait();
+  for (const char* name : { "one.wav", "two.wav" })
+  {
+    SCOPED_TRACE(name);
+    const std::string refusal =
+        std::string("ombrix-render: done/") + name + " is already there; it is not replaced (--overwrite replaces it)";
+    const bool refusedByA = a.Err().find(refusal) != std::string::npos;
+    const bool refusedByB = b.Err().find(refusal) != std::string::npos;
+    EXPECT_NE(refusedByA, refusedByB) << a.Err() << b.Err();
+    // The file is the one the other batch wrote.
+    SF_INFO info {};
+    SNDFILE* file = sf_open((root / "done" / name).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.frames, refusedByA ? kFramesOfB : kFramesOfA);
+  }
+  for (const auto& [err, exit] : { std::pair { a.Err(), exitOfA }, std::pair { b.Err(), exitOfB } })
+  {
+    const std::vector<std::string> lines = Lines(err);
+    EXPECT_EQ(exit, lines.empty() ? 0 : 1) << err;
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.ends_with("(--overwrite replaces it)") || line.starts_with("ombrix-render: 1 of 2 files written") ||
+                  line.starts_with("ombrix-render: 0 of 2 files written"))
+          << line;
+  }
+  const auto done = Contents(root / "done");
+  EXPECT_EQ(done.size(), 2u) << "nothing hidden is left";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // A pending file takes its target's place only when committed, keeping the mode of the file it
-// replaces and writing through a symbolic link; uncommitted it leaves nothing behind; several
-// are committed together or not at all, the files replaced before a failed rename put back.
+// replaces and writing through a symbolic link, whatever the length of the target's name;
+// uncommitted it leaves nothing behind; several are committed together or not at all, the files
+// replaced before a failed rename put back; one that is to keep what it finds leaves a file that
+// came to its target meanwhile as it is.
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
 #include "support/test_folder.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,10 +49,13 @@ TEST_F(PendingFileTest, ReplacesOnlyOnCommitWithTheOldModeAndThroughALink)
   };
   const mode_t mask = ::umask(0);
   ::umask(mask);
+  // The longest name a file system takes.
+  const std::string longest = std::string(251, 'n') + ".wav";
   const Case cases[] = {
     { "old.wav", "old.wav", 0640 },
     { "new.wav", "new.wav", 0666 & ~mask },
     { "link.wav", "elsewhere/target.wav", 0666 & ~mask },
+    { longest.c_str(), longest.c_str(), 0666 & ~mask },
   };
   for (const Case& c : cases)
   {
@@ -130,6 +136,46 @@ TEST_F(PendingFileTest, AFailedRenamePutsBackTheFilesCommittedBeforeIt)
   EXPECT_EQ(FileBytes(Path("picture.png")), "an earlier picture");
   EXPECT_TRUE(fs::is_directory(Path("out.wav")));
   EXPECT_EQ(Contents(folder).size(), 2u); // the picture and the folder, nothing hidden
+}
+
+TEST_F(PendingFileTest, OneToKeepWhatItFindsLeavesAFileThatCameMeanwhile)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string& target)> arrive; // what comes before the commit
+    bool committed;
+  };
+  const Case cases[] = {
+    { "nothing", [](const std::string&) {}, true },
+    { "a file", [](const std::string& target) { PutBytes(target, "a master made meanwhile"); }, false },
+    { "a link", [](const std::string& target) { fs::create_symlink("nowhere.wav", target); }, false },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string target = Path(std::string(c.name) + ".wav");
+    std::string error;
+    std::unique_ptr<PendingFile> file = PendingFile::Create(target, error);
+    ASSERT_NE(file, nullptr) << error;
+    file->KeepExisting();
+    PutBytes(file->TemporaryPath(), "the new master");
+    c.arrive(target);
+    const auto before = Contents(folder);
+    PendingFile* const files[] = { file.get() };
+    EXPECT_EQ(CommitTogether(files, error), c.committed);
+    file.reset();
+    if (c.committed)
+      EXPECT_EQ(FileBytes(target), "the new master");
+    else
+    {
+      EXPECT_EQ(error, target + " is already there; it is not replaced (--overwrite replaces it)");
+      auto expected = before;
+      // Its hidden folder goes with it.
+      std::erase_if(expected, [](const auto& entry) { return entry.first.starts_with("."); });
+      EXPECT_EQ(Contents(folder), expected);
+    }
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // own (a pseudo-terminal), so that a test sees exactly what each stream says, can wait for a
 // line before it signals, and learns how the program ended.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +32,8 @@ struct ProcessOptions
   bool stdinPipe = false;             // standard input from a pipe the test writes (Feed); else /dev/null
   bool stderrTerminal = false;        // standard error on a pseudo-terminal
   unsigned short terminalColumns = 0; // that terminal's width; 0: none said
+  bool stdoutFull = false;            // standard output on a pipe filled beforehand: the program's first
+                                      // write waits until the test reads (Out() begins with the filler)
 };
 
 class RenderProcess
@@ -48,6 +51,13 @@ public:
     int errEnds[2] = { -1, -1 };
     int inEnds[2] = { -1, -1 };
     if (::pipe2(outEnds, O_CLOEXEC) != 0) return;
+    if (options.stdoutFull)
+    {
+      ::fcntl(outEnds[1], F_SETFL, O_NONBLOCK);
+      const std::string block(4096, '.');
+      for (ssize_t put = 0; (put = ::write(outEnds[1], block.data(), block.size())) > 0;) filler += std::size_t(put);
+      ::fcntl(outEnds[1], F_SETFL, 0);
+    }
     if (options.stderrTerminal)
     {
       winsize size {};
@@ -160,6 +170,8 @@ public:
   }
 
   [[nodiscard]] const std::string& Out() const noexcept { return out; }
+  // What the program wrote to standard output, after any filler (ProcessOptions::stdoutFull).
+  [[nodiscard]] std::string OutAfterFiller() const { return out.substr(std::min(filler, out.size())); }
   [[nodiscard]] const std::string& Err() const noexcept { return err; }
 
 private:
@@ -191,6 +203,7 @@ private:
   int errRead = -1;
   int inWrite = -1;
   bool ended = false;
+  std::size_t filler = 0;
   std::string out;
   std::string err;
 };

@@ -1,8 +1,11 @@
 // Runs of ombrix-render that do not finish leave every file as it was: SIGINT, SIGTERM or SIGHUP
 // during the audio pass or the editor's pass ends the run with 128 + the signal's number and one
-// line naming what was not written, and no temporary file stays behind; an editor's pass that
-// fails keeps the old OUTPUT and picture. The tests signal once the progress display, on a
-// terminal of the test's own, shows the pass under way.
+// line naming what was not written (of a batch, every output not written, begun or not, and how
+// many were), and no temporary file stays behind; a signal once every output is in place is no
+// failure; an editor's pass that fails keeps the old OUTPUT and picture; what a run killed
+// outright leaves goes with the next run into its folder, and nothing else does. The tests signal
+// once the progress display, on a terminal of the test's own, shows the pass under way, or once
+// the run is held where the test wants it.
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
 #include "render/render_process.h"
@@ -13,8 +16,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit::render
@@ -32,6 +40,28 @@ struct StopSignal
   const char* name;
 };
 constexpr StopSignal kStopSignals[] = { { SIGINT, "SIGINT" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } };
+
+// Waits until condition holds, for at most kTimeout; whether it came true.
+template <class Condition>
+bool WaitFor(Condition condition)
+{
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (!condition())
+  {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The hidden working folders in folder.
+std::set<std::string> WorkingFolders(const fs::path& folder)
+{
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".ombrix-pending.")) names.insert(entry.path().filename());
+  return names;
+}
 
 // What a terminal shows: its line ends as the program wrote them.
 std::string AsWritten(std::string text)
@@ -137,6 +167,133 @@ TEST_F(UnfinishedRuns, AnEditorsPassThatFailsKeepsTheOldOutputAndPicture)
   EXPECT_TRUE(render.Err().starts_with("ombrix-render: cannot read the input after frame ")) << render.Err();
   EXPECT_EQ(std::count(render.Err().begin(), render.Err().end(), '\n'), 1) << render.Err();
   EXPECT_EQ(Contents(folder), before);
+}
+
+TEST_F(UnfinishedRuns, AStopSignalInABatchNamesEveryOutputNotWrittenAndCountsThoseWritten)
+{
+  for (const StopSignal& stop : kStopSignals)
+  {
+    SCOPED_TRACE(stop.name);
+    MakeFolder();
+    fs::create_directories(folder / "done");
+    ASSERT_TRUE(WriteSweep(Path("first.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 9600));
+    ASSERT_TRUE(WriteSweep(Path("third.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 9600));
+    ASSERT_TRUE(WriteSweep(Path("fourth.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 9600));
+    // The second input is a pipe the test feeds: the batch waits in it, the third and fourth not begun.
+    ASSERT_EQ(::mkfifo(Path("held.wav").c_str(), 0644), 0);
+    const std::string bytes = FileBytes(Path("first.wav"));
+    const auto before = Contents(folder);
+    ProcessOptions options;
+    options.folder = folder.string();
+    RenderProcess render(
+        { "--plugin", OMBRIX_CLAP_PATH, "-j", "1", "first.wav", "held.wav", "third.wav", "fourth.wav", "-o", "done" },
+        options);
+    ASSERT_TRUE(render.Started());
+    ASSERT_TRUE(render.ReadUntil([&] { return render.Out().find("done/first.wav") != std::string::npos; }, kTimeout))
+        << render.Err();
+    int held = -1;
+    // Open once the batch reads it; a pipe without a reader takes no writer.
+    ASSERT_TRUE(WaitFor([&] { return (held = ::open(Path("held.wav").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }));
+    EXPECT_EQ(::write(held, bytes.data(), 32768), 32768);
+    render.Signal(stop.number);
+    EXPECT_EQ(render.Wait(), 128 + stop.number);
+    ::close(held);
+    EXPECT_TRUE(render.Err().ends_with(std::string("ombrix-render: interrupted by ") + stop.name +
+                                       ": done/held.wav, done/third.wav and done/fourth.wav were not written"
+                                       " (1 of 4 files written)\n"))
+        << render.Err();
+    auto after = Contents(folder);
+    EXPECT_TRUE(after.contains("done/first.wav"));
+    after.erase("done/first.wav");
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(UnfinishedRuns, AStopSignalOnceEveryOutputIsInPlaceIsNoFailure)
+{
+  for (const StopSignal& stop : kStopSignals)
+  {
+    SCOPED_TRACE(stop.name);
+    MakeFolder();
+    ASSERT_TRUE(WriteSweep(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 9600));
+    const auto before = Contents(folder);
+    ProcessOptions options;
+    options.folder = folder.string();
+    // The report waits for a reader: the run cannot end before the signal.
+    options.stdoutFull = true;
+    RenderProcess render({ "--plugin", OMBRIX_CLAP_PATH, "in.wav", "out.wav" }, options);
+    ASSERT_TRUE(render.Started());
+    ASSERT_TRUE(WaitFor([&] { return FileBytes(Path("out.wav")).starts_with("RIFF"); }));
+    render.Signal(stop.number);
+    EXPECT_EQ(render.Wait(), 0);
+    EXPECT_TRUE(render.Err().ends_with(std::string("ombrix-render: interrupted by ") + stop.name +
+                                       " after every output was written\n"))
+        << render.Err();
+    // The report is whole, or was not begun.
+    const std::string report = render.OutAfterFiller();
+    EXPECT_TRUE(report.empty() || (report.starts_with("ombrix-render: out.wav\n") &&
+                                   report.find("noise by octave") != std::string::npos && report.ends_with("\n")))
+        << report;
+    auto after = Contents(folder);
+    EXPECT_TRUE(after.at("out.wav").bytes.starts_with("RIFF"));
+    after.erase("out.wav");
+    auto expected = before;
+    expected.erase("out.wav");
+    EXPECT_EQ(after, expected);
+  }
+}
+
+TEST_F(UnfinishedRuns, WhatARunKilledOutrightLeftGoesWithTheNextRunAndNothingElse)
+{
+  MakeFolder();
+  ASSERT_TRUE(WriteSweep(Path("in.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000, 9600));
+  // Hidden entries of the user's own, one named almost as a working folder.
+  PutBytes(Path(".notes"), "the user's own");
+  fs::create_directories(folder / ".ombrix-pending.notes");
+  PutBytes(Path(".ombrix-pending.notes/list.txt"), "the user's own");
+  const std::string bytes = FileBytes(Path("in.wav"));
+  // Held in their audio passes by standard input that stops half-way.
+  const auto holdRun = [&](const std::string& output)
+  {
+    ProcessOptions options;
+    options.folder = folder.string();
+    options.stdinPipe = true;
+    options.stderrTerminal = true;
+    auto render = std::make_unique<RenderProcess>(std::vector<std::string> { "--plugin", OMBRIX_CLAP_PATH, "-", output },
+                                                  options);
+    EXPECT_TRUE(render->Started());
+    EXPECT_TRUE(render->Feed(bytes.substr(0, bytes.size() / 2)));
+    EXPECT_TRUE(render->ReadUntil([&] { return render->Err().find("audio") != std::string::npos; }, kTimeout))
+        << render->Err();
+    return render;
+  };
+  const std::set<std::string> none = WorkingFolders(folder);
+  std::unique_ptr<RenderProcess> killed = holdRun("killed.wav");
+  killed->Signal(SIGKILL);
+  EXPECT_EQ(killed->Wait(), -1);
+  const std::set<std::string> leftover = WorkingFolders(folder);
+  ASSERT_EQ(leftover.size(), none.size() + 1) << "SIGKILL left no working folder to clean";
+  std::unique_ptr<RenderProcess> running = holdRun("running.wav");
+  const auto before = Contents(folder);
+
+  ProcessOptions options;
+  options.folder = folder.string();
+  RenderProcess next({ "--plugin", OMBRIX_CLAP_PATH, "-q", "in.wav", "next.wav" }, options);
+  ASSERT_TRUE(next.Started());
+  EXPECT_EQ(next.Wait(), 0) << next.Err();
+
+  auto expected = before;
+  for (const std::string& name : leftover)
+    if (!none.contains(name)) std::erase_if(expected, [&](const auto& entry) { return entry.first.starts_with(name); });
+  auto after = Contents(folder);
+  EXPECT_TRUE(after.contains("next.wav"));
+  after.erase("next.wav");
+  EXPECT_EQ(after, expected);
+  // The running one's folder is still there, and goes when it stops.
+  EXPECT_EQ(WorkingFolders(folder).size(), leftover.size());
+  running->Signal(SIGTERM);
+  EXPECT_EQ(running->Wait(), 128 + SIGTERM);
+  EXPECT_EQ(WorkingFolders(folder), none);
 }
 
 } // namespace

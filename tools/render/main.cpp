@@ -145,7 +145,13 @@ int RenderOne(const RenderOptions& options)
   line.Erase();
   if (!run.written) return Fail(run.failure);
   Warn(run.warnings);
-  if (!options.quiet) PrintReport(options, options.outputPath, run);
+  // Whole or not begun when a stop signal ends the run.
+  WithoutInterrupt(
+      [&]
+      {
+        if (!options.quiet) PrintReport(options, options.outputPath, run);
+        FlushReport();
+      });
   return ReportWritten(options.outputPath + " was written");
 }
 
@@ -157,7 +163,8 @@ int RenderBatch(const RenderOptions& options)
   for (const std::string& input : options.inputs)
     outputs.push_back(OutputInFolder(options.outputFolder, input, options.bits));
   std::string error;
-  if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, error)) return Fail(error);
+  if (!CheckBatchOutputs(options.outputFolder, options.inputs, outputs, options.overwrite, error)) return Fail(error);
+  PlanOutputs(outputs);
 
   const std::size_t count = options.inputs.size();
   const std::size_t wanted =
@@ -226,7 +233,12 @@ int RenderBatch(const RenderOptions& options)
                  seconds);
     return 1;
   }
-  if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
+  WithoutInterrupt(
+      [&]
+      {
+        if (!options.quiet) std::printf("%s: %zu of %zu files written (%.1f s)\n", kProgram, written, count, seconds);
+        FlushReport();
+      });
   return ReportWritten(std::to_string(written) + " of " + std::to_string(count) + " files were written");
 }
 

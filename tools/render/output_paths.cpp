@@ -99,6 +99,16 @@ bool CheckOutputPath(const std::string& input, const std::string& output, std::s
   return CheckReplaceable(output, error);
 }
 
+bool CheckNothingThere(const std::string& path, std::string& error)
+{
+  struct stat status
+  {
+  };
+  if (::lstat(path.c_str(), &status) != 0) return true;
+  error = path + " is already there; it is not replaced (--overwrite replaces it)";
+  return false;
+}
+
 bool CheckSnapshotPath(const std::string& snapshot, const std::string& input, const std::string& output,
                        std::string& error)
 {
@@ -125,7 +135,7 @@ std::string OutputInFolder(const std::string& folder, const std::string& input, 
 }
 
 bool CheckBatchOutputs(const std::string& folder, const std::vector<std::string>& inputs,
-                       const std::vector<std::string>& outputs, std::string& error)
+                       const std::vector<std::string>& outputs, bool overwrite, std::string& error)
 {
   std::error_code code;
   if (!fs::is_directory(folder, code))
@@ -148,7 +158,7 @@ bool CheckBatchOutputs(const std::string& folder, const std::vector<std::string>
             "the output " + outputs[i] + " for " + inputs[i] + " is the INPUT file " + input + "; give another folder";
         return false;
       }
-    if (!CheckReplaceable(outputs[i], error)) return false;
+    if (overwrite && !CheckReplaceable(outputs[i], error)) return false;
   }
   return true;
 }

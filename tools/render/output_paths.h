@@ -25,6 +25,10 @@ namespace kit::render
 // OUTPUT for INPUT: false with a reason when OUTPUT is INPUT, or cannot be replaced.
 [[nodiscard]] bool CheckOutputPath(const std::string& input, const std::string& output, std::string& error);
 
+// A batch's output where --overwrite is not given: false with a reason when anything is at path
+// already, a file from an earlier run or a link.
+[[nodiscard]] bool CheckNothingThere(const std::string& path, std::string& error);
+
 // The --snapshot picture: it ends in .png, is neither INPUT nor OUTPUT, and any file already
 // there is a replaceable PNG picture. input is empty for the demo.
 [[nodiscard]] bool CheckSnapshotPath(const std::string& snapshot, const std::string& input, const std::string& output,
@@ -35,8 +39,9 @@ namespace kit::render
 [[nodiscard]] std::string OutputInFolder(const std::string& folder, const std::string& input, int bits);
 
 // The outputs of a batch: false with a reason when the folder is missing, two inputs would
-// write one output, an output would replace any of the inputs, or cannot be replaced.
+// write one output, an output would replace any of the inputs, or, to be replaced (overwrite),
+// cannot be. Without overwrite an output already there is refused at its turn.
 [[nodiscard]] bool CheckBatchOutputs(const std::string& folder, const std::vector<std::string>& inputs,
-                                     const std::vector<std::string>& outputs, std::string& error);
+                                     const std::vector<std::string>& outputs, bool overwrite, std::string& error);
 
 } // namespace kit::render

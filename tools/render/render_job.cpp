@@ -98,7 +98,10 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
   JobOutcome outcome;
   const bool picture = !options.snapshotPath.empty();
   std::string& error = outcome.failure;
+  // A batch names its outputs itself: it replaces none unless told to.
+  const bool keepExisting = !options.outputFolder.empty() && !options.overwrite;
   if (!CheckOutputFormat(output, options.bits, error) || !CheckOutputPath(input, output, error) ||
+      (keepExisting && !CheckNothingThere(output, error)) ||
       (picture && !CheckSnapshotPath(options.snapshotPath, input, output, error)))
     return outcome;
 
@@ -122,6 +125,7 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
   std::unique_ptr<GridWriter> writer = GridWriter::Create(
       output, options.bits, source->Channels(), source->SampleRate(), source->Frames(), source->Tags(), error);
   if (!writer) return outcome;
+  if (keepExisting) writer->Pending().KeepExisting();
   NoiseMeter meter(source->Channels(), source->SampleRate(), options.bits, source->Frames());
 
   const auto started = std::chrono::steady_clock::now();
@@ -185,8 +189,8 @@ JobOutcome RenderJob(const RenderOptions& options, const std::string& input, con
       {
         outcome.written = CommitTogether(files, error);
         if (!outcome.written) return;
-        audioInFlight.Done();
-        if (pictureInFlight) pictureInFlight->Done();
+        audioInFlight.Written();
+        if (pictureInFlight) pictureInFlight->Written();
       });
   return outcome;
 }

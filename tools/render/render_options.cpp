@@ -38,7 +38,7 @@ constexpr OptionSpec kOptions[] = {
   { "--bits", "", true },     { "--power", "", true },    { "--dither", "", true },   { "--block", "", true },
   { "--seed", "", true },     { "--plugin", "", true },   { "--demo", "", false },    { "--out-dir", "-o", true },
   { "--jobs", "-j", true },   { "--snapshot", "", true }, { "--scale", "", true },    { "--snapshot-at", "", true },
-  { "--quiet", "-q", false }, { "--help", "-h", false },  { "--version", "", false },
+  { "--quiet", "-q", false }, { "--help", "-h", false },  { "--version", "", false }, { "--overwrite", "", false },
 };
 
 // Stores one option's value; false with the reason when it is out of range.
@@ -105,6 +105,8 @@ bool TakeOption(const FoundOption& option, RenderOptions& options, std::string& 
     options.demo = true;
   else if (name == "--quiet")
     options.quiet = true;
+  else if (name == "--overwrite")
+    options.overwrite = true;
   else if (name == "--help")
     options.help = true;
   else if (name == "--version")
@@ -180,6 +182,11 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions& option
     error = "--jobs needs several inputs and -o FOLDER";
     return false;
   }
+  if (options.overwrite && options.outputFolder.empty())
+  {
+    error = "--overwrite is for -o FOLDER: an OUTPUT given by name is replaced anyway";
+    return false;
+  }
   return PlaceFiles(std::move(files), options, error);
 }
 
@@ -203,6 +210,8 @@ std::string RenderUsage()
          "  -o, --out-dir D   dither every INPUT into folder D, keeping its name (.wav for a format that\n"
          "                    cannot be written), several at once; one report line each and a summary\n"
          "  -j, --jobs N      files dithered at once with -o (default: one per processor)\n"
+         "  --overwrite       with -o, replace outputs already in the folder; without it each is refused\n"
+         "                    in one line while the other files go on\n"
          "  --snapshot PNG    also draw the editor as it looks at one moment of the input, into PNG\n"
          "  --scale S         the editor's zoom in the picture, 0.5 to 4 (default 1): 500*S x 525*S pixels\n"
          "  --snapshot-at T   the moment, in seconds from the start (default: the middle of the input)\n"
@@ -217,8 +226,9 @@ std::string RenderUsage()
          "                    up to 24, 32-bit PCM above (not FLAC). A .wav that may pass 4 GiB is written\n"
          "                    as RF64. Tags libsndfile can carry are copied from INPUT.\n"
          "\n"
-         "Exit status: 0 when every output was written, 1 when something failed, 128 + the signal's number\n"
-         "when SIGINT, SIGTERM or SIGHUP stopped the run (no output is then left behind).\n";
+         "Exit status: 0 when every output was written (a stop signal that comes after that says so and\n"
+         "changes nothing), 1 when something failed, 128 + the signal's number when SIGINT, SIGTERM or\n"
+         "SIGHUP stopped the run (no unfinished output is then left behind).\n";
 }
 
 std::string RenderVersion()

@@ -24,6 +24,7 @@ struct RenderOptions
   std::string outputPath;            // the one OUTPUT; empty when outputFolder is given
   std::string outputFolder;          // -o: one output per input in this folder
   int jobs = 0;                      // files dithered at once with -o; 0: one per processor
+  bool overwrite = false;            // -o replaces outputs already in the folder
   std::string snapshotPath;          // empty: no picture of the editor
   float snapshotScale = 1.0f;        // the editor's zoom in the picture
   double snapshotAt = -1.0;          // seconds into the input; negative: the middle
