@@ -21,9 +21,12 @@ constexpr int kCosineTurn = 4 * kGridPoints;
 // included: table entry k i kPeakStride.
 constexpr int kPeakParts = 512;
 constexpr int kPeakStride = kCosineTurn / (2 * kPeakParts);
-// A density between two points of the peak grid can lie a little above both; the design keeps
-// this much below the ceiling so that it holds at every frequency.
-constexpr double kPeakMarginDb = 0.02;
+// The design keeps this far below the ceilings: a measurement of the noise, a spectrum estimated
+// from a finite stretch of it, reads the total a few hundredths of a dB either way and the
+// largest of its smoothed densities some tenths high; and the density between two points of the
+// peak grid can lie a little above both.
+constexpr double kTotalMarginDb = 0.1;
+constexpr double kPeakMarginDb = 0.6;
 
 // log10 of the multiplier on the total noise, relative to the weighted noise's own power: at
 // the top the design whitens the error (a white density 0.59 dB below plain TPDF, within
@@ -151,7 +154,7 @@ void Itu468Design::Design(double sampleRate, std::span<ShapingFilter> filters) n
   for (std::size_t power = 1; power < last; ++power)
   {
     const Itu468Ceilings ceilings = Itu468CeilingsOf(int(power));
-    const double totalLimit = std::pow(10.0, ceilings.totalDb / 10.0);
+    const double totalLimit = std::pow(10.0, (ceilings.totalDb - kTotalMarginDb) / 10.0);
     const double peakLimit = std::pow(10.0, (ceilings.peakDb - kPeakMarginDb) / 10.0);
     if (!keeps(high, totalLimit, peakLimit))
     {

@@ -7,8 +7,8 @@
 // frequency): the total noise and the peak of its density. With a multiplier lambda on the
 // total, the problem is linear prediction of the spectrum E (W + lambda), solved by
 // Levinson-Durbin, whose reflection coefficients inside (-1, 1) make H minimum phase; lambda is
-// the smallest that keeps both ceilings. Main thread, at activation; sized at construction, a
-// design never allocates.
+// the smallest that keeps both ceilings, with a margin for their measurement. Main thread, at
+// activation; sized at construction, a design never allocates.
 
 #include "engine/shaping_design.h"
 
