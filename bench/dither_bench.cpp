@@ -23,7 +23,7 @@ struct BenchEngine
 {
   BenchEngine(int power, bool ditherOn)
   {
-    SetupOmbrixParams(params[0], params[1], params[2], params[3]);
+    for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, params[std::size_t(i)]);
     params[kParamPsychoacousticPower].Set(power);
     dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], 1u);
     dither->Activate(48000.0, kFrames);

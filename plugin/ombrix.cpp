@@ -18,6 +18,7 @@ PluginConfig Ombrix::Config() noexcept
 {
   PluginConfig config;
   config.paramCount = kOmbrixParamCount;
+  config.originalParamCount = kOmbrixOriginalParamCount;
   config.presetCount = 1;
   config.channelIO = "1-1 2-2";
   config.pluginName = "Ombrix";
@@ -52,8 +53,7 @@ Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
     : Plugin(Config(), info)
     , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), seed)
 {
-  SetupOmbrixParams(*GetParam(kParamDither), *GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits),
-                    *GetParam(kParamShowGraph));
+  for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, *GetParam(i));
   FillDefaultPresets(nullptr, 1);
   // Nothing shows the analysis until an editor opens.
   processor.SetAnalysisWanted(false);

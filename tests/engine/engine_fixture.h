@@ -1,5 +1,5 @@
 #pragma once
-// A dither processor with its four parameters, and helpers to run blocks from vectors.
+// A dither processor with its parameters, and helpers to run blocks from vectors.
 
 #include "engine/dither_processor.h"
 #include "engine/ombrix_params.h"
@@ -19,8 +19,7 @@ struct Engine
 {
   explicit Engine(double sampleRate = 48000.0, int maxBlockSize = 512, uint32_t seed = kTestSeed)
   {
-    SetupOmbrixParams(params[kParamDither], params[kParamPsychoacousticPower], params[kParamTargetBits],
-                      params[kParamShowGraph]);
+    for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, params[std::size_t(i)]);
     dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], seed);
     dither->Activate(sampleRate, maxBlockSize);
   }
