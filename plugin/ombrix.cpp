@@ -51,7 +51,7 @@ Ombrix::Ombrix(const PluginCreateInfo& info)
 
 Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
     : Plugin(Config(), info)
-    , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), seed)
+    , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), *GetParam(kParamShapingCurve), seed)
 {
   for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, *GetParam(i));
   FillDefaultPresets(nullptr, 1);
@@ -93,7 +93,8 @@ void Ombrix::ResetProcessing()
 
 void Ombrix::OnParamValueChanged(int index)
 {
-  // "Psychoacoustic Power" and "Target Bits" need nothing here: each block reads them.
+  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" need nothing here: each block
+  // reads them.
   if (index == kParamDither) processor.SetDitherOn(GetParam(kParamDither)->Value() >= 0.5);
 }
 

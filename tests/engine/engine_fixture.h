@@ -20,7 +20,8 @@ struct Engine
   explicit Engine(double sampleRate = 48000.0, int maxBlockSize = 512, uint32_t seed = kTestSeed)
   {
     for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, params[std::size_t(i)]);
-    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], seed);
+    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits],
+                                               params[kParamShapingCurve], seed);
     dither->Activate(sampleRate, maxBlockSize);
   }
 
@@ -32,8 +33,11 @@ struct Engine
     React(index);
   }
 
+  // The "Shaping Curve" a block takes when it starts.
+  void SetCurve(ShapingCurve value) { params[kParamShapingCurve].Set(double(value)); }
+
   // The plug-in's reaction to a new value of parameter index; the next block reads
-  // "Psychoacoustic Power" and "Target Bits" itself.
+  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" itself.
   void React(int index)
   {
     const IParam& param = params[std::size_t(index)];
