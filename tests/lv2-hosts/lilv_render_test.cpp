@@ -201,6 +201,21 @@ TEST(LilvRender, BitIdenticalToTheClapPlugin)
       }
 }
 
+// The comparison above compares two curves: with one seed, the ITU-R 468 curve's output is
+// not the classic one's, at any of its rates, in a good share of the samples (power 0 shapes
+// nothing, and a float sample cannot tell the finest depths apart).
+TEST(LilvRender, TheCurvesShapeDifferently)
+{
+  const InstalledBundle bundle;
+  for (const double rate : { 44100.0, 96000.0, 192000.0 })
+  {
+    SCOPED_TRACE(rate);
+    const Channels classic = RenderThroughLv2(bundle, 2, rate, true, 7u, CurvePlan::kClassic);
+    const Channels itu468 = RenderThroughLv2(bundle, 2, rate, true, 7u, CurvePlan::kItu468);
+    EXPECT_GT(Differences(classic, itu468), std::size_t(kBlock) * std::size_t(kBlocks) / 4);
+  }
+}
+
 // Without a seed each instance draws its own: two dithered LV2 renders differ.
 TEST(LilvRender, UnseededDitherDiffersFromRunToRun)
 {

@@ -192,8 +192,8 @@ TEST_F(RenderRoundTrip, FailuresSayWhyOnOneLineAndLeaveNoOutput)
 
 // The ITU-R 468 line against plain TPDF, for a quiet tone, where the dither keeps its full
 // level: the classic curve at power 12 makes the noise quieter to the ear at 48 kHz and
-// shapes nothing at 192 kHz, where the report says so and names the other curve; a run at
-// 192 kHz on the other curve gets no such note.
+// shapes nothing at 192 kHz, where the report says so and names the other curve; the other
+// curve, chosen by --curve 468, shapes there, and gets no such note.
 TEST_F(RenderRoundTrip, TheReportWeighsTheNoiseAndSaysWhereClassicShapesNothing)
 {
   struct Case
@@ -207,7 +207,7 @@ TEST_F(RenderRoundTrip, TheReportWeighsTheNoiseAndSaysWhereClassicShapesNothing)
   const Case cases[] = {
     { 48000, "classic", -20.0, -3.0, false },
     { 192000, "classic", -0.5, 0.5, true },
-    { 192000, "468", -300.0, 0.5, false },
+    { 192000, "468", -100.0, -30.0, false },
   };
   for (const Case& c : cases)
   {
