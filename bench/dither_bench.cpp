@@ -1,5 +1,6 @@
 // Cost of the dither engine: RenderBlock on 512-frame stereo and mono blocks at 48 kHz, reported
-// as time per sample per channel, and the designs of all thirteen powers that an activation makes.
+// as time per sample per channel, with either shaping curve, and the designs of every curve and
+// power that an activation makes.
 
 #include "engine/dither_processor.h"
 #include "engine/ombrix_params.h"
@@ -21,11 +22,13 @@ constexpr int kChannels = 2;
 
 struct BenchEngine
 {
-  BenchEngine(int power, bool ditherOn)
+  BenchEngine(int power, bool ditherOn, ShapingCurve shapingCurve = ShapingCurve::kClassic)
   {
-    SetupOmbrixParams(params[0], params[1], params[2], params[3]);
+    for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, params[std::size_t(i)]);
     params[kParamPsychoacousticPower].Set(power);
-    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], 1u);
+    params[kParamShapingCurve].Set(double(shapingCurve));
+    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits],
+                                               params[kParamShapingCurve], 1u);
     dither->Activate(48000.0, kFrames);
     dither->SetDitherOn(ditherOn);
     for (int c = 0; c < kChannels; ++c)
@@ -48,7 +51,8 @@ struct BenchEngine
 
 void RenderBlocks(benchmark::State& state, int channels)
 {
-  BenchEngine engine(int(state.range(0)), state.range(1) != 0);
+  BenchEngine engine(int(state.range(0)), state.range(1) != 0,
+                     state.range(2) != 0 ? ShapingCurve::kItu468 : ShapingCurve::kClassic);
   for (auto _ : state)
   {
     engine.dither->RenderBlock(engine.inputs.data(), engine.outputs.data(), kFrames, channels);
@@ -61,25 +65,26 @@ void RenderBlocks(benchmark::State& state, int channels)
   state.SetItemsProcessed(int64_t(samples));
 }
 
-// Arguments: power, dither on (1) or off (0).
+// Arguments: power, dither on (1) or off (0), curve (0 Classic, 1 ITU-R 468).
 void BM_RenderBlock(benchmark::State& state)
 {
   RenderBlocks(state, kChannels);
 }
 BENCHMARK(BM_RenderBlock)
-    ->ArgNames({ "power", "dither" })
-    ->Args({ 9, 1 })
-    ->Args({ 12, 1 })
-    ->Args({ 0, 1 })
-    ->Args({ 0, 0 })
-    ->Args({ 9, 0 });
+    ->ArgNames({ "power", "dither", "curve" })
+    ->Args({ 9, 1, 0 })
+    ->Args({ 12, 1, 0 })
+    ->Args({ 12, 1, 1 })
+    ->Args({ 0, 1, 0 })
+    ->Args({ 0, 0, 0 })
+    ->Args({ 9, 0, 0 });
 
 // The same for one channel, which has no second recursion to run beside its own.
 void BM_RenderBlockMono(benchmark::State& state)
 {
   RenderBlocks(state, 1);
 }
-BENCHMARK(BM_RenderBlockMono)->ArgNames({ "power", "dither" })->Args({ 9, 1 });
+BENCHMARK(BM_RenderBlockMono)->ArgNames({ "power", "dither", "curve" })->Args({ 9, 1, 0 })->Args({ 12, 1, 1 });
 
 // Argument: the sample rate.
 void BM_DesignShapingFilters(benchmark::State& state)
@@ -91,9 +96,16 @@ void BM_DesignShapingFilters(benchmark::State& state)
     designs.Design(rate);
     benchmark::DoNotOptimize(designs.ForPower(12).coefficients.data());
   }
-  state.SetLabel("powers 0 to 12");
+  state.SetLabel("both curves, powers 0 to 12");
 }
-BENCHMARK(BM_DesignShapingFilters)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignShapingFilters)
+    ->ArgName("rate")
+    ->Arg(44100)
+    ->Arg(48000)
+    ->Arg(96000)
+    ->Arg(192000)
+    ->Arg(768000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -44,6 +44,8 @@ bool IClapBinding::ParamsInfo(std::uint32_t index, clap_param_info* info)
   info->id = index;
   info->flags = CLAP_PARAM_REQUIRES_PROCESS;
   if (!continuous) info->flags |= CLAP_PARAM_IS_STEPPED;
+  // An enumeration's values are its texts: a host may offer them as a list.
+  if (param.Type() == IParam::kTypeEnum) info->flags |= CLAP_PARAM_IS_ENUM;
   if (!(param.Flags() & IParam::kFlagCannotAutomate)) info->flags |= CLAP_PARAM_IS_AUTOMATABLE;
   info->cookie = nullptr;
   CopyWhole(param.Name(), info->name, sizeof info->name);

@@ -46,7 +46,7 @@ constexpr std::array<HostKey, 45> kHostTable { {
 } // namespace
 
 IHostBase::IHostBase(const PluginConfig& config, int kind)
-    : IPluginBase(config.paramCount, config.presetCount)
+    : IPluginBase(config.paramCount, config.presetCount, config.originalParamCount)
     , pluginName(config.pluginName)
     , productName(config.productName)
     , makerName(config.makerName)

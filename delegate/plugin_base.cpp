@@ -8,8 +8,9 @@ namespace kit
 
 static_assert(std::endian::native == std::endian::little, "the state chunk holds little-endian doubles");
 
-IPluginBase::IPluginBase(int paramCount, int presetCount)
+IPluginBase::IPluginBase(int paramCount, int presetCount, int originalCount)
     : IDrawEditorDelegate(paramCount)
+    , originalParamCount(originalCount > 0 && originalCount < paramCount ? originalCount : std::max(paramCount, 0))
     , presets(std::size_t(std::max(presetCount, 0)))
 {
   for (Preset& preset : presets) preset.name.Set("empty");
@@ -39,10 +40,16 @@ int IPluginBase::UnserializeParams(const StateChunk& chunk, int position)
 {
   for (int i = 0; i < NParams() && position >= 0; ++i)
   {
+    IParam& param = *GetParam(i);
+    // A state saved before this parameter was appended ends where its value would begin.
+    if (i >= originalParamCount && position == chunk.Size())
+    {
+      param.Set(param.DefaultValue());
+      continue;
+    }
     double value = 0.0;
     position = chunk.Read(&value, sizeof value, position);
     if (position < 0) break;
-    IParam& param = *GetParam(i);
     param.Set(param.Conform(value));
   }
   OnAllParamsReset(ChangeSource::kPreset);

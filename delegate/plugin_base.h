@@ -21,7 +21,8 @@ struct Preset
 class IPluginBase : public IDrawEditorDelegate
 {
 public:
-  IPluginBase(int paramCount, int presetCount);
+  // originalParamCount: the parameters every saved state holds (0 or more than paramCount: all).
+  IPluginBase(int paramCount, int presetCount, int originalParamCount);
 
   // Virtual operations, in their fixed order after the delegate's.
 
@@ -32,17 +33,22 @@ public:
 
   // Appends every parameter's real value, 8 bytes each, in index order.
   [[nodiscard]] bool SerializeParams(StateChunk& chunk) const;
-  // Sets parameters in index order while 8 bytes remain, conformed; then announces all of
-  // them with the source Preset. The position after the last one, or -1 when the data ran
-  // out first (the parameters read so far keep their new values).
+  // Sets parameters in index order while 8 bytes remain, conformed; a state that ends just
+  // before a parameter appended after the original ones sets that one and the rest to their
+  // defaults. Then announces all of them with the source Preset. The position after the last
+  // value read, or -1 when the data ran out first (the parameters read so far keep their new
+  // values).
   [[nodiscard]] int UnserializeParams(const StateChunk& chunk, int position);
   // Fills up to count uninitialised slots with the current values, named name or "Empty".
   void FillDefaultPresets(const char* name, int count);
 
   [[nodiscard]] int NPresets() const noexcept { return int(presets.size()); }
   [[nodiscard]] const Preset* GetPreset(int index) const noexcept;
+  // The parameters every saved state holds; those after them were appended later.
+  [[nodiscard]] int OriginalParamCount() const noexcept { return originalParamCount; }
 
 private:
+  const int originalParamCount;
   std::vector<Preset> presets;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/background_switch_control.h"
 #include "editor/caption_control.h"
+#include "editor/curve_selector_control.h"
 #include "editor/display_scale_file.h"
 #include "editor/grid_control.h"
 #include "editor/knob_control.h"
@@ -101,6 +102,8 @@ void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText)
       std::make_unique<IBKnobRotaterControl>(FrameAt(412.0f, 414.0f, knobLine), knobLine, kParamTargetBits, 0, 4.0));
   graphics.AddControl(std::make_unique<ICaptionControl>(IBounds(417.0f, 460.0f, 437.0f, 470.0f), kParamTargetBits,
                                                         captionStyle, clear, true));
+  graphics.AddControl(std::make_unique<CurveSelectorControl>(IBounds(263.0f, 460.0f, 333.0f, 472.0f),
+                                                             kParamShapingCurve, captionStyle));
   graphics.AddControl(
       std::make_unique<ITextControl>(IBounds(384.0f, 490.0f, 458.0f, 502.0f), versionText, versionStyle, clear, false));
   graphics.AddControl(std::make_unique<IRasterScaleCornerDragControl>(

@@ -20,7 +20,7 @@ inline constexpr int kOmbrixEditorFps = 60;
 // 0.5 … 4; 1 without one.
 [[nodiscard]] float SavedOmbrixZoom();
 
-// Loads the font and the three pictures and attaches the twelve controls. versionText is
+// Loads the font and the three pictures and attaches the thirteen controls. versionText is
 // the plug-in's version as shown under the knobs.
 void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText);
 

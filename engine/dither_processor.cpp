@@ -28,14 +28,17 @@ double GridScale(double targetBits) noexcept
 
 } // namespace
 
-DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits)
-    : DitherProcessor(power, targetBits, std::random_device {}())
+static_assert(kItu468Taps <= kMaxFeedbackTaps && kMaxShapingTaps <= kMaxFeedbackTaps);
+
+DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits, const IParam& curve)
+    : DitherProcessor(power, targetBits, curve, std::random_device {}())
 {
 }
 
-DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits, uint32_t seed)
+DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits, const IParam& curve, uint32_t seed)
     : powerParam(power)
     , targetBitsParam(targetBits)
+    , curveParam(curve)
     , randomEngine(seed)
     , hardwareRounding(HasHardwareRounding())
 {
@@ -46,7 +49,7 @@ void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
 {
   const std::size_t frames = std::size_t(std::max(maxBlockSize, 0));
   channelStates.resize(kMaxChannels);
-  for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxShapingTaps);
+  for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxFeedbackTaps);
   signalSum.resize(frames);
   noiseSum.resize(frames);
   ditherDraw.Resize(maxBlockSize);
@@ -76,7 +79,7 @@ double DitherProcessor::QuantScale() const noexcept
 
 const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept
 {
-  return shapingDesigns.ForPower(TruncatedInRange(powerParam.Value(), 0, kMaxShapingTaps));
+  return shapingDesigns.For(CurveOfValue(curveParam.Value()), TruncatedInRange(powerParam.Value(), 0, kMaxPower));
 }
 
 int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
@@ -97,7 +100,7 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   ScopedFlushDenormals flushDenormals;
 
   const int channelCount = std::min({ connectedInputs, kMaxChannels, int(channelStates.size()) });
-  // The power and depth this block's events left, read once for the whole block.
+  // The curve, power and depth this block's events left, read once for the whole block.
   const ShapingFilter& filter = ActiveShapingFilter();
   const int taps = filter.tapCount;
   const bool shaped = taps > 0;

@@ -2,8 +2,8 @@
 // The dither engine owned by the plug-in: clips each sample, feeds the requantisation
 // error back through the noise-shaping filter, adds level-adaptive triangular dither,
 // rounds to the target grid, and feeds the spectrum and meter senders while they are wanted.
-// RenderBlock runs on the audio thread; activation, with the shaping designs of every power,
-// on the main thread; resets between blocks on either.
+// RenderBlock runs on the audio thread; activation, with the shaping designs of every curve and
+// power, on the main thread; resets between blocks on either.
 
 #include "engine/analysis_senders.h"
 #include "engine/dither_draw.h"
@@ -32,19 +32,19 @@ public:
 
   // Main thread
 
-  // power and targetBits are the "Psychoacoustic Power" and "Target Bits" parameters each
-  // block reads. The random engine is seeded once, from the platform's non-deterministic
-  // source; never again, not even by a reset.
-  DitherProcessor(const IParam& power, const IParam& targetBits);
+  // power, targetBits and curve are the "Psychoacoustic Power", "Target Bits" and "Shaping
+  // Curve" parameters each block reads. The random engine is seeded once, from the platform's
+  // non-deterministic source; never again, not even by a reset.
+  DitherProcessor(const IParam& power, const IParam& targetBits, const IParam& curve);
   // The same with a fixed seed, so that tests reproduce the output bit for bit.
-  DitherProcessor(const IParam& power, const IParam& targetBits, uint32_t seed);
+  DitherProcessor(const IParam& power, const IParam& targetBits, const IParam& curve, uint32_t seed);
 
   // While no block runs: restarts the random engine from seed, as if constructed with it.
   void Reseed(uint32_t seed) noexcept { randomEngine.Seed(seed); }
 
   // While no block runs, when the host activates the plug-in. Sizes every buffer for
-  // maxBlockSize frames (allocating only when that grows), designs the shaping filter of every
-  // power for sampleRate, and resets.
+  // maxBlockSize frames (allocating only when that grows), designs the shaping filters of every
+  // curve and power for sampleRate, and resets.
   void Activate(double sampleRate, int maxBlockSize);
 
   // Drains the three senders' rings to delegate.SendPacketToControl.
@@ -70,8 +70,8 @@ public:
   // Audio thread
 
   // connectedInputs is the number of connected input channels; at most two are processed. The
-  // block takes the shaping filter of the "Psychoacoustic Power" and the grid of the "Target
-  // Bits" the parameters hold when it starts. Never allocates, locks or waits.
+  // block takes the shaping filter of the "Shaping Curve" and "Psychoacoustic Power" and the
+  // grid of the "Target Bits" the parameters hold when it starts. Never allocates, locks or waits.
   void RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept;
 
   // Observers for the plug-in and tests; call them from the thread that owns the state.
@@ -92,6 +92,7 @@ private:
 
   const IParam& powerParam;
   const IParam& targetBitsParam;
+  const IParam& curveParam;
 
   std::atomic<uint8_t> ditherOn { 0 }; // 1 or 0, the byte a frame's switch read stores as it is
   std::atomic<bool> analysisWanted { true };

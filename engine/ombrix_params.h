@@ -1,6 +1,6 @@
 #pragma once
-// The four parameters of Ombrix: their indices (also their order in a saved state) and
-// their set-up. Called once while the plug-in is constructed, on the main thread.
+// The parameters of Ombrix: their indices (also their order in a saved state) and their
+// set-up. Called once for each parameter while the plug-in is constructed, on the main thread.
 
 #include "framework/param.h"
 
@@ -13,9 +13,15 @@ enum EOmbrixParam
   kParamPsychoacousticPower = 1,
   kParamTargetBits = 2,
   kParamShowGraph = 3,
-  kOmbrixParamCount = 4
+  // Appended after the first four: a state saved before it loads as "Classic".
+  kParamShapingCurve = 4,
+  kOmbrixParamCount = 5
 };
 
-void SetupOmbrixParams(IParam& dither, IParam& psychoacousticPower, IParam& targetBits, IParam& showGraph);
+// The parameters every saved state holds; the ones after them were appended later.
+inline constexpr int kOmbrixOriginalParamCount = 4;
+
+// Sets up parameter index (an EOmbrixParam) on param; an index out of range sets up nothing.
+void SetupOmbrixParam(int index, IParam& param);
 
 } // namespace kit

@@ -129,7 +129,7 @@ private:
   std::array<Pair, std::size_t(Taps)> coefficients {};
 };
 
-// The same for a tap count known only when running (1 to 12), for processors without the
+// The same for a tap count known only when running (1 to 16), for processors without the
 // rounding instruction: the ring is kept twice over, so that the feedback reads taps
 // consecutive entries starting at the newest error without wrapping.
 class RingHistory
@@ -169,8 +169,8 @@ public:
   }
 
 private:
-  std::array<Pair, 2 * kMaxShapingTaps> ring {};
-  std::array<Pair, kMaxShapingTaps> coefficients {};
+  std::array<Pair, 2 * kMaxFeedbackTaps> ring {};
+  std::array<Pair, kMaxFeedbackTaps> coefficients {};
   int taps;
   int position = 0;
 };
@@ -370,6 +370,14 @@ constexpr std::array<std::array<std::array<RunFunction, kTapCounts>, kSourceCoun
   RoundingRuns<1>(), RoundingRuns<2>()
 };
 
+// The ITU-R 468 designs' tap count, by lanes - 1 and source.
+constexpr std::array<std::array<RunFunction, kSourceCount>, 2> kLongestRoundingRuns = {
+  { { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 1>, &RunRounding<kMaxFeedbackTaps, DitherSource::kValues, 1>,
+      &RunRounding<kMaxFeedbackTaps, DitherSource::kWords, 1> },
+    { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 2>, &RunRounding<kMaxFeedbackTaps, DitherSource::kValues, 2>,
+      &RunRounding<kMaxFeedbackTaps, DitherSource::kWords, 2> } }
+};
+
 template <DitherSource Source, int Lanes>
 void RunTruncating(KernelLane* lanes, const KernelBlock& block) noexcept
 {
@@ -409,8 +417,12 @@ void RunRequantiseKernel(std::span<KernelLane> lanes, const KernelBlock& block, 
 {
   if (lanes.empty() || lanes.size() > 2) return;
   const bool twoLanes = lanes.size() == 2;
-  if (hardwareRounding)
-    kRoundingRuns[twoLanes ? 1 : 0][std::size_t(block.source)][std::size_t(block.taps)](lanes.data(), block);
+  const std::size_t laneIndex = twoLanes ? 1 : 0;
+  const std::size_t source = std::size_t(block.source);
+  if (hardwareRounding && block.taps == kMaxFeedbackTaps)
+    kLongestRoundingRuns[laneIndex][source](lanes.data(), block);
+  else if (hardwareRounding)
+    kRoundingRuns[laneIndex][source][std::size_t(block.taps)](lanes.data(), block);
   else if (twoLanes)
     RunTruncating<2>(lanes.data(), block);
   else

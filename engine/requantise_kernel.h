@@ -12,6 +12,9 @@
 namespace kit
 {
 
+// The most taps any design has (ITU-R 468's): every channel's ring of errors holds this many.
+inline constexpr int kMaxFeedbackTaps = 16;
+
 struct ChannelDitherState
 {
   int32_t historyPos = 0;       // ring index of the newest quantisation error
@@ -43,7 +46,7 @@ struct KernelBlock
 {
   int frames;
   const double* coefficients;
-  int taps;          // 0: no error feedback, and plain rather than high-pass dither
+  int taps;          // 0 … 12 or 16; 0: no error feedback, and plain rather than high-pass dither
   double scale;      // grid steps per unit, a power of two
   double* signalSum; // += clipped input, for frame indices below sumFrames
   double* noiseSum;  // += output - clipped input

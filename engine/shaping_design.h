@@ -22,7 +22,10 @@ struct ShapingFilter
   int32_t tapCount = 0;
 };
 
-inline constexpr int kMaxShapingTaps = 12;
+// The highest "Psychoacoustic Power", which is also the most taps a design of the weighting
+// curve above has.
+inline constexpr int kMaxPower = 12;
+inline constexpr int kMaxShapingTaps = kMaxPower;
 inline constexpr int kShapingGridSize = 4096;
 
 // Fixed storage for one design, so that a design never allocates.

@@ -11,6 +11,7 @@ ShapingDesigns::ShapingDesigns()
   work.targetCurve.reserve(kShapingGridSize / 2);
   PrepareDesignTables(designTables);
   for (ShapingFilter& filter : filters) filter.coefficients.assign(kMaxShapingTaps, 0.0);
+  for (ShapingFilter& filter : itu468Filters) filter.coefficients.assign(kItu468Taps, 0.0);
 }
 
 void ShapingDesigns::Design(double sampleRate) noexcept
@@ -33,11 +34,13 @@ void ShapingDesigns::Design(double sampleRate) noexcept
     filter.coefficients.assign(work.coefficients.begin(), work.coefficients.end());
     filter.tapCount = taps;
   }
+  itu468Design.Design(sampleRate, itu468Filters);
 }
 
-const ShapingFilter& ShapingDesigns::ForPower(int power) const noexcept
+const ShapingFilter& ShapingDesigns::For(ShapingCurve curve, int power) const noexcept
 {
-  return filters[std::size_t(std::clamp(power, 0, kPowerCount - 1))];
+  const std::size_t index = std::size_t(std::clamp(power, 0, kPowerCount - 1));
+  return curve == ShapingCurve::kItu468 ? itu468Filters[index] : filters[index];
 }
 
 } // namespace kit

@@ -32,6 +32,10 @@ namespace kit
 struct PluginConfig
 {
   std::int32_t paramCount = 0;
+  // The parameters of the first release (0: all of them). Every state ever saved holds them,
+  // and their LV2 control ports come before the audio ports; the ones appended later load as
+  // their defaults from an older state and take ports after the audio ones.
+  std::int32_t originalParamCount = 0;
   std::int32_t presetCount = 0;
   const char* channelIO = ""; // supported layouts, e.g. "1-1 2-2"
   const char* pluginName = "";

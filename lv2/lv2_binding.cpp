@@ -69,7 +69,21 @@ ILv2Binding::~ILv2Binding() = default;
 
 std::uint32_t ILv2Binding::PortCount() const noexcept
 {
-  return FirstAudioOutputPort() + std::uint32_t(channelCount);
+  return std::uint32_t(NParams() + 2 * channelCount);
+}
+
+std::uint32_t ILv2Binding::ControlPort(int paramIndex) const noexcept
+{
+  if (paramIndex < OriginalParamCount()) return std::uint32_t(paramIndex);
+  return std::uint32_t(paramIndex + 2 * channelCount);
+}
+
+int ILv2Binding::ParamOfPort(std::uint32_t port) const noexcept
+{
+  if (port < FirstAudioInputPort()) return int(port);
+  const std::uint32_t appended = FirstAudioOutputPort() + std::uint32_t(channelCount);
+  if (port < appended || port >= PortCount()) return -1;
+  return int(port - std::uint32_t(2 * channelCount));
 }
 
 void ILv2Binding::Activate()
@@ -100,11 +114,11 @@ void ILv2Binding::Deactivate()
 
 void ILv2Binding::ConnectPort(std::uint32_t port, void* data) noexcept
 {
-  if (port < FirstAudioInputPort())
-    controlPorts[port] = static_cast<const float*>(data);
-  else if (port < FirstAudioOutputPort())
+  if (const int param = ParamOfPort(port); param >= 0)
+    controlPorts[std::size_t(param)] = static_cast<const float*>(data);
+  else if (port >= FirstAudioInputPort() && port < FirstAudioOutputPort())
     inputPorts[port - FirstAudioInputPort()] = static_cast<const float*>(data);
-  else if (port < PortCount())
+  else if (port >= FirstAudioOutputPort() && port < FirstAudioOutputPort() + std::uint32_t(channelCount))
     outputPorts[port - FirstAudioOutputPort()] = static_cast<float*>(data);
 }
 

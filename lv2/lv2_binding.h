@@ -52,14 +52,19 @@ public:
   ILv2Binding(const PluginConfig& config, const PluginCreateInfo& info);
   ~ILv2Binding() override;
 
-  // Ports: 0 … NParams() − 1 the parameters' control inputs, then the audio inputs, then the
-  // audio outputs.
+  // Ports: the original parameters' control inputs, then the audio inputs, then the audio
+  // outputs, then the control inputs of the parameters appended later, so that no port of an
+  // earlier release ever moves.
   [[nodiscard]] std::uint32_t PortCount() const noexcept;
-  [[nodiscard]] std::uint32_t FirstAudioInputPort() const noexcept { return std::uint32_t(NParams()); }
+  [[nodiscard]] std::uint32_t FirstAudioInputPort() const noexcept { return std::uint32_t(OriginalParamCount()); }
   [[nodiscard]] std::uint32_t FirstAudioOutputPort() const noexcept
   {
     return FirstAudioInputPort() + std::uint32_t(channelCount);
   }
+  // The control port of a parameter index.
+  [[nodiscard]] std::uint32_t ControlPort(int paramIndex) const noexcept;
+  // The parameter index of a control port; -1 for an audio port or one past the last.
+  [[nodiscard]] int ParamOfPort(std::uint32_t port) const noexcept;
   [[nodiscard]] int ChannelCount() const noexcept { return channelCount; }
 
   // Main thread (instantiation class), never during run.

@@ -126,10 +126,14 @@ std::string Ports(const ILv2Binding& instance)
     ports += ports.empty() ? "\tlv2:port [\n" : "\t] , [\n";
     ports += port;
   };
-  for (int i = 0; i < instance.NParams(); ++i) add(ControlPort(*instance.GetParam(i), i));
+  const auto addControl = [&instance, &add](int i)
+  { add(ControlPort(*instance.GetParam(i), int(instance.ControlPort(i)))); };
+  for (int i = 0; i < instance.OriginalParamCount(); ++i) addControl(i);
   const int channels = instance.ChannelCount();
   for (int c = 0; c < channels; ++c) add(AudioPort(true, int(instance.FirstAudioInputPort()) + c, c, channels));
   for (int c = 0; c < channels; ++c) add(AudioPort(false, int(instance.FirstAudioOutputPort()) + c, c, channels));
+  // Parameters appended after the first release follow every port an older host knows.
+  for (int i = instance.OriginalParamCount(); i < instance.NParams(); ++i) addControl(i);
   ports += "\t] .\n";
   return ports;
 }

@@ -56,13 +56,14 @@ int ILv2Binding::UiIdle()
 
 void ILv2Binding::UiPortEvent(std::uint32_t port, float value)
 {
-  IParam* param = port < std::uint32_t(NParams()) ? GetParam(int(port)) : nullptr;
+  const int index = ParamOfPort(port);
+  IParam* param = index >= 0 ? GetParam(index) : nullptr;
   if (!param || std::isnan(value)) return;
   const double real = param->Conform(double(value));
   // The plug-in's own value reaches the editor through the 20 ms tick; only a value the
   // plug-in has not taken yet is shown from here.
   if (real == param->Value()) return;
-  SendParamValueToEditor(int(port), real, false);
+  SendParamValueToEditor(index, real, false);
 }
 
 bool ILv2Binding::StartDisplayTick(std::uint32_t, std::function<void()> tick)
@@ -106,13 +107,13 @@ void ILv2Binding::SetParamFromEditor(int index, double normalized)
 void ILv2Binding::QueueHostGestureBegin(int index)
 {
   if (uiHost.touch && uiHost.touch->touch && GetParam(index))
-    uiHost.touch->touch(uiHost.touch->handle, std::uint32_t(index), true);
+    uiHost.touch->touch(uiHost.touch->handle, ControlPort(index), true);
 }
 
 void ILv2Binding::QueueHostGestureEnd(int index)
 {
   if (uiHost.touch && uiHost.touch->touch && GetParam(index))
-    uiHost.touch->touch(uiHost.touch->handle, std::uint32_t(index), false);
+    uiHost.touch->touch(uiHost.touch->handle, ControlPort(index), false);
 }
 
 void ILv2Binding::QueueHostParamValue(int index, double normalized)
@@ -120,7 +121,7 @@ void ILv2Binding::QueueHostParamValue(int index, double normalized)
   const IParam* param = GetParam(index);
   if (!param || !uiHost.write) return;
   const float value = float(param->Conform(param->FromNormalized(normalized)));
-  uiHost.write(uiHost.controller, std::uint32_t(index), sizeof value, 0, &value);
+  uiHost.write(uiHost.controller, ControlPort(index), sizeof value, 0, &value);
 }
 
 } // namespace kit

@@ -18,6 +18,7 @@ PluginConfig Ombrix::Config() noexcept
 {
   PluginConfig config;
   config.paramCount = kOmbrixParamCount;
+  config.originalParamCount = kOmbrixOriginalParamCount;
   config.presetCount = 1;
   config.channelIO = "1-1 2-2";
   config.pluginName = "Ombrix";
@@ -50,10 +51,9 @@ Ombrix::Ombrix(const PluginCreateInfo& info)
 
 Ombrix::Ombrix(const PluginCreateInfo& info, std::uint32_t seed)
     : Plugin(Config(), info)
-    , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), seed)
+    , processor(*GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits), *GetParam(kParamShapingCurve), seed)
 {
-  SetupOmbrixParams(*GetParam(kParamDither), *GetParam(kParamPsychoacousticPower), *GetParam(kParamTargetBits),
-                    *GetParam(kParamShowGraph));
+  for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, *GetParam(i));
   FillDefaultPresets(nullptr, 1);
   // Nothing shows the analysis until an editor opens.
   processor.SetAnalysisWanted(false);
@@ -93,7 +93,8 @@ void Ombrix::ResetProcessing()
 
 void Ombrix::OnParamValueChanged(int index)
 {
-  // "Psychoacoustic Power" and "Target Bits" need nothing here: each block reads them.
+  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" need nothing here: each block
+  // reads them.
   if (index == kParamDither) processor.SetDitherOn(GetParam(kParamDither)->Value() >= 0.5);
 }
 

@@ -1,4 +1,4 @@
-// Ombrix, the plug-in class the factory creates: its construction record, its four
+// Ombrix, the plug-in class the factory creates: its construction record, its
 // parameters and the dither engine it owns. Reacts to parameter changes on the thread that
 // makes them and forwards analysis packets to the editor on every main-thread tick.
 #pragma once

@@ -47,7 +47,9 @@ TEST(RealtimeProcess, AWholeRunOfBlocksNeitherAllocatesNorLocks)
     {
       blockEvents[b].AddParam(kParamDither, double(b % 2), 3);
       blockEvents[b].AddParam(kParamTargetBits, double(8 + b % 17), 100);
+      blockEvents[b].AddParam(kParamShapingCurve, double((b / 3) % 2), 150);
       blockEvents[b].AddParam(kParamPsychoacousticPower, double(b % 13), 200);
+      blockEvents[b].AddParam(kParamShapingCurve, double(b / 3 % 2), 300);
     }
     // Output events are refused: the plug-in keeps them queued without allocating.
     clap_output_events refusing {};

@@ -1,5 +1,5 @@
 #pragma once
-// What the tests of the stock controls drive: a delegate with the plug-in's four parameters
+// What the tests of the stock controls drive: a delegate with the plug-in's parameters
 // (empty labels, as the plug-in has them) plus an enumeration and a continuous labelled one,
 // and a headless editor over it that is fed pointer events the way a window feeds them: each
 // event's position becomes the pointer's last position before the dispatch sees it.
@@ -20,14 +20,14 @@ namespace kit::ui::test
 using kit::test::Num;
 using kit::test::Pixel;
 
-// Parameter indices of StockParams: the plug-in's own four first.
+// Parameter indices of StockParams: the plug-in's own first.
 inline constexpr int kDither = kParamDither;             // bool "off"/"on", default off
 inline constexpr int kPower = kParamPsychoacousticPower; // int 0 … 12, 0 shown as "off", default 9
 inline constexpr int kBits = kParamTargetBits;           // int 6 … 32, default 16
 inline constexpr int kGraph = kParamShowGraph;           // bool "off"/"on", default on
 inline constexpr int kShape = kOmbrixParamCount;         // enum of three named shapes, default 1 ("Gentle")
-inline constexpr int kMix = 5;                           // continuous 0 … 1, two decimals, label "%", default 0.5
-inline constexpr int kParamCount = 6;
+inline constexpr int kMix = kOmbrixParamCount + 1;       // continuous 0 … 1, two decimals, label "%", default 0.5
+inline constexpr int kParamCount = kOmbrixParamCount + 2;
 inline constexpr int kMissingParam = 42;
 
 class StockParams : public kit::test::RecordingDelegate
@@ -36,7 +36,7 @@ public:
   StockParams()
       : RecordingDelegate(kParamCount)
   {
-    SetupOmbrixParams(*GetParam(kDither), *GetParam(kPower), *GetParam(kBits), *GetParam(kGraph));
+    for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, *GetParam(i));
     GetParam(kShape)->SetupEnum("Shape", 1, 3, "", 0, "", { "Flat", "Gentle", "Steep" });
     GetParam(kMix)->SetupDouble("Mix", 0.5, 0.0, 1.0, 0.01, "%");
   }

@@ -69,7 +69,8 @@ TEST(Switch, ClicksReachTheHostThroughTheParameter)
     editor.Click(110, 110);
     EXPECT_EQ(editor.params.Real(kShape), real);
   }
-  EXPECT_EQ(editor.params.Calls("set"), std::vector<std::string>({ "set 4 1", "set 4 0", "set 4 0.5" }));
+  const std::string set = "set " + std::to_string(kShape) + " ";
+  EXPECT_EQ(editor.params.Calls("set"), std::vector<std::string>({ set + "1", set + "0", set + "0.5" }));
 }
 
 TEST(Switch, StateCountComesFromTheParameterItHas)

@@ -79,7 +79,7 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
   for (int lane = 0; lane < 2; ++lane)
   {
     // A gain other than one, so that its product shows.
-    states[std::size_t(lane)].errorHistory.assign(12, 0.0);
+    states[std::size_t(lane)].errorHistory.assign(std::size_t(kMaxFeedbackTaps), 0.0);
     states[std::size_t(lane)].ditherGain = 0.75 - 0.1 * lane;
     reference.channels[std::size_t(lane)].ditherGain = 0.75 - 0.1 * lane;
   }
@@ -174,7 +174,8 @@ TEST(DitherDraw, EveryTapCountLaneCountAndSwitchPatternMatchesThePlainRecursion)
 {
   ShapingDesigns designs;
   designs.Design(48000.0);
-  for (int taps = 0; taps <= 12; ++taps)
+  // Classic's tap counts, then ITU-R 468's.
+  for (int taps = 0; taps <= 12 || taps == kItu468Taps; taps = taps == 12 ? kItu468Taps : taps + 1)
     for (const int lanes : { 1, 2 })
       for (const int bits : { 6, 16, 24, 32 })
         for (const SwitchPattern& pattern : kPatterns)
@@ -183,7 +184,9 @@ TEST(DitherDraw, EveryTapCountLaneCountAndSwitchPatternMatchesThePlainRecursion)
             if (hardwareRounding && !HasHardwareRounding()) continue;
             SCOPED_TRACE(testing::Message() << taps << " taps, " << lanes << " lanes, " << bits << " bits, switch "
                                             << pattern.name << (hardwareRounding ? ", rounding" : ", truncating"));
-            RunCase({ taps, lanes, bits, &pattern, hardwareRounding }, designs.ForPower(taps).coefficients);
+            RunCase({ taps, lanes, bits, &pattern, hardwareRounding },
+                    taps == kItu468Taps ? designs.For(ShapingCurve::kItu468, 12).coefficients
+                                        : designs.ForPower(taps).coefficients);
           }
 }
 

@@ -97,6 +97,10 @@ struct ReferenceCase
   double rate;
   std::vector<int> blocks;
   int connected = -1;
+  ShapingCurve curve = ShapingCurve::kClassic;
+  // Input beyond full scale, clipped before the loop: a sine of this peak and, with it,
+  // full-scale steps every 37 frames.
+  double overdrive = 0.0;
 };
 
 void CompareWithReference(const ReferenceCase& c)
@@ -107,6 +111,7 @@ void CompareWithReference(const ReferenceCase& c)
   engine.SetParam(kParamPsychoacousticPower, c.power);
   engine.SetParam(kParamTargetBits, c.bits);
   engine.SetParam(kParamDither, c.ditherOn ? 1.0 : 0.0);
+  engine.SetCurve(c.curve);
   ReferenceDither reference(kTestSeed);
   const std::vector<double> coefficients(engine.Coefficients().begin(), engine.Coefficients().end());
   const double scale = engine.dither->QuantScale();
@@ -119,6 +124,12 @@ void CompareWithReference(const ReferenceCase& c)
     for (int ch = 0; ch < c.channels; ++ch)
     {
       std::vector<double> samples = Sine(frames, 0.9 - 0.35 * ch, 0.0123 + 0.004 * ch, offset * 0.0123);
+      if (c.overdrive > 0.0)
+      {
+        samples = Sine(frames, c.overdrive, 0.0123 + 0.004 * ch, offset * 0.0123);
+        for (int s = 0; s < frames; ++s)
+          if ((offset + s) % 37 < 4) samples[std::size_t(s)] = (offset + s) % 74 < 37 ? 1.0 : -1.0;
+      }
       if (frames > 3) samples[3] = ch == 0 ? 1.7 : std::numeric_limits<double>::quiet_NaN();
       in.push_back(samples);
     }
@@ -155,6 +166,9 @@ void CompareWithReference(const ReferenceCase& c)
     }
     offset += frames;
   }
+  // Whatever the input, the error fed back stays within the reach of plain requantisation
+  // with triangular dither: half a step of rounding and less than a step of dither.
+  EXPECT_LT(reference.largestErrorSteps, 1.5);
 }
 
 TEST(DitherProcessor, MatchesThePlainRecursionBitForBit)
@@ -192,6 +206,39 @@ TEST(DitherProcessor, EveryPowerChannelCountAndDepthMatchesThePlainRecursion)
                                           << (ditherOn ? "dither" : "no dither") << ", " << bits << " bits");
           CompareWithReference(c);
         }
+}
+
+// Classic at every power and depth at the rates it is designed for and above them, where it
+// shapes nothing: the recursion as it always was.
+TEST(DitherProcessor, ClassicAtEveryPowerDepthAndRateMatchesThePlainRecursion)
+{
+  for (const double rate : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    for (int power = 0; power <= 12; ++power)
+      for (const int bits : { 6, 16, 24, 32 })
+      {
+        const ReferenceCase c { "", power, bits, true, 2, rate, { 256, 1, 700 } };
+        SCOPED_TRACE(testing::Message() << "power " << power << ", " << bits << " bits at " << rate << " Hz");
+        CompareWithReference(c);
+      }
+}
+
+// The ITU-R 468 designs' 16 taps in the same recursion, at every rate from 8 kHz to 768 kHz,
+// with input that clips at full scale and steps between the rails.
+TEST(DitherProcessor, Itu468AtEveryPowerDepthAndRateMatchesThePlainRecursion)
+{
+  for (const double rate : { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 768000.0 })
+    for (const int power : { 0, 1, 6, 12 })
+      for (const int channels : { 1, 2 })
+        for (const bool ditherOn : { true, false })
+          for (const int bits : { 6, 8, 16, 24, 32 })
+          {
+            const ReferenceCase c { "", power, bits, ditherOn, channels, rate, { 256, 1, 100, 700, 256 }, -1,
+                                    ShapingCurve::kItu468, 1.4 };
+            SCOPED_TRACE(testing::Message() << "power " << power << ", " << channels << " channels, "
+                                            << (ditherOn ? "dither" : "no dither") << ", " << bits << " bits at "
+                                            << rate << " Hz");
+            CompareWithReference(c);
+          }
 }
 
 // Errors that decay below the smallest normal double, from inputs far below any grid and
@@ -232,6 +279,54 @@ TEST(DitherProcessor, VanishingErrorsGiveTheRecursionsOutput)
                   << "channel " << ch << " frame " << s << ": " << out[ch][s] << " vs " << expected[ch][s];
         }
       }
+}
+
+// Each block takes the curve and power the parameters hold when it starts, and a change of
+// curve keeps the error ring: Classic's 12 taps and ITU-R 468's 16 follow each other in the
+// same recursion, block by block, with the position wrapped to the new tap count.
+TEST(DitherProcessor, EachBlockTakesTheCurveItStartsWith)
+{
+  struct Step
+  {
+    ShapingCurve curve;
+    int power;
+    int frames;
+  };
+  const Step steps[] = { { ShapingCurve::kClassic, 12, 256 }, { ShapingCurve::kItu468, 12, 37 },
+                         { ShapingCurve::kClassic, 12, 5 },   { ShapingCurve::kItu468, 3, 256 },
+                         { ShapingCurve::kItu468, 0, 64 },    { ShapingCurve::kClassic, 9, 700 },
+                         { ShapingCurve::kItu468, 12, 1 },    { ShapingCurve::kItu468, 12, 255 } };
+  for (const double rate : { 48000.0, 192000.0 })
+  {
+    SCOPED_TRACE(rate);
+    Engine engine(rate, 512);
+    engine.SetParam(kParamDither, 1.0);
+    ReferenceDither reference(kTestSeed);
+    const double scale = engine.dither->QuantScale();
+    int offset = 0;
+    for (const Step& step : steps)
+    {
+      SCOPED_TRACE(testing::Message() << (step.curve == ShapingCurve::kItu468 ? "ITU-R 468" : "Classic") << " power "
+                                      << step.power << " at frame " << offset);
+      engine.SetCurve(step.curve);
+      engine.SetParam(kParamPsychoacousticPower, step.power);
+      const std::vector<double> coefficients(engine.Coefficients().begin(), engine.Coefficients().end());
+      EXPECT_EQ(coefficients.size(), std::size_t(step.power == 0                            ? 0
+                                                 : step.curve == ShapingCurve::kItu468 ? kItu468Taps
+                                                 : rate > 96000.0                        ? 0
+                                                                                         : step.power));
+      std::vector<std::vector<double>> in { Sine(step.frames, 0.6, 0.0101, offset * 0.0101),
+                                            Sine(step.frames, -0.3, 0.0203, offset * 0.0203) };
+      std::vector<std::vector<double>> out;
+      std::vector<std::vector<double>> expected(2);
+      engine.Render(in, out, step.frames);
+      (void)reference.Render(in, expected, coefficients, scale, true);
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t s = 0; s < std::size_t(step.frames); ++s)
+          ASSERT_TRUE(SameBits(out[ch][s], expected[ch][s])) << "channel " << ch << " frame " << s;
+      offset += step.frames;
+    }
+  }
 }
 
 TEST(DitherProcessor, LowerTapCountKeepsTheRingButWrapsThePosition)
@@ -407,7 +502,7 @@ TEST(DitherProcessor, ActivationClearsStateAndDesignsForTheNewRate)
       EXPECT_EQ(state.historyPos, 0);
       EXPECT_EQ(state.previousUniform, 0.0);
       EXPECT_EQ(state.ditherGain, 1.0);
-      EXPECT_EQ(state.errorHistory, std::vector<double>(12, 0.0));
+      EXPECT_EQ(state.errorHistory, std::vector<double>(std::size_t(kMaxFeedbackTaps), 0.0));
     }
     EXPECT_EQ(engine.dither->QuantScale(), 32768.0);
   }

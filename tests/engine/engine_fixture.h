@@ -1,5 +1,5 @@
 #pragma once
-// A dither processor with its four parameters, and helpers to run blocks from vectors.
+// A dither processor with its parameters, and helpers to run blocks from vectors.
 
 #include "engine/dither_processor.h"
 #include "engine/ombrix_params.h"
@@ -19,9 +19,9 @@ struct Engine
 {
   explicit Engine(double sampleRate = 48000.0, int maxBlockSize = 512, uint32_t seed = kTestSeed)
   {
-    SetupOmbrixParams(params[kParamDither], params[kParamPsychoacousticPower], params[kParamTargetBits],
-                      params[kParamShowGraph]);
-    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits], seed);
+    for (int i = 0; i < kOmbrixParamCount; ++i) SetupOmbrixParam(i, params[std::size_t(i)]);
+    dither = std::make_unique<DitherProcessor>(params[kParamPsychoacousticPower], params[kParamTargetBits],
+                                               params[kParamShapingCurve], seed);
     dither->Activate(sampleRate, maxBlockSize);
   }
 
@@ -33,8 +33,11 @@ struct Engine
     React(index);
   }
 
+  // The "Shaping Curve" a block takes when it starts.
+  void SetCurve(ShapingCurve value) { params[kParamShapingCurve].Set(double(value)); }
+
   // The plug-in's reaction to a new value of parameter index; the next block reads
-  // "Psychoacoustic Power" and "Target Bits" itself.
+  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" itself.
   void React(int index)
   {
     const IParam& param = params[std::size_t(index)];

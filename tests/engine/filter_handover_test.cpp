@@ -1,7 +1,7 @@
-// One thread runs blocks (and now and then a host reset) while another moves "Psychoacoustic
-// Power" and "Target Bits" without pause. Every block must have used one complete coefficient
-// set and one grid scale that it could have seen: its output is matched bit for bit against
-// the plain recursion run with each possible pair.
+// One thread runs blocks (and now and then a host reset) while another moves "Shaping Curve",
+// "Psychoacoustic Power" and "Target Bits" without pause. Every block must have used one
+// complete coefficient set and one grid scale that it could have seen: its output is matched
+// bit for bit against the plain recursion run with each possible pair.
 
 #include "engine_fixture.h"
 #include "reference_dither.h"
@@ -32,15 +32,17 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
 
   // The designs and grids the other thread alternates between, made beforehand.
   std::vector<Candidate> candidates;
-  for (const int power : { 9, 12 })
-    for (const int bits : { 16, 24 })
-    {
-      Engine designer(rate, frames);
-      designer.SetParam(kParamPsychoacousticPower, power);
-      designer.SetParam(kParamTargetBits, bits);
-      candidates.push_back(
-          { { designer.Coefficients().begin(), designer.Coefficients().end() }, designer.dither->QuantScale() });
-    }
+  for (const ShapingCurve curve : { ShapingCurve::kClassic, ShapingCurve::kItu468 })
+    for (const int power : { 9, 12 })
+      for (const int bits : { 16, 24 })
+      {
+        Engine designer(rate, frames);
+        designer.SetCurve(curve);
+        designer.SetParam(kParamPsychoacousticPower, power);
+        designer.SetParam(kParamTargetBits, bits);
+        candidates.push_back(
+            { { designer.Coefficients().begin(), designer.Coefficients().end() }, designer.dither->QuantScale() });
+      }
 
   Engine engine(rate, frames);
   engine.SetParam(kParamPsychoacousticPower, 9);
@@ -55,6 +57,7 @@ TEST(FilterHandover, EveryBlockUsesOneCompleteDesign)
         {
           engine.params[kParamPsychoacousticPower].Set(round % 2 == 0 ? 12.0 : 9.0);
           engine.params[kParamTargetBits].Set(round % 3 == 0 ? 24.0 : 16.0);
+          engine.SetCurve(round % 5 < 2 ? ShapingCurve::kItu468 : ShapingCurve::kClassic);
           changes.fetch_add(1, std::memory_order_relaxed);
           ++round;
         }

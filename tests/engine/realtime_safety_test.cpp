@@ -3,6 +3,7 @@
 #include "engine/dither_draw.h"
 #include "engine_fixture.h"
 #include "support/allocation_counter.h"
+#include "support/lock_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,39 @@ TEST(RealtimeSafety, PowerAndDepthChangesAndHostResetsNeverAllocate)
   EXPECT_EQ(scope.Count(), 0u);
 }
 
+// The curve is read like the power: every block takes the one the parameter holds, from
+// designs made at activation. Changing it, with the power and depth, block after block and
+// between host resets, neither allocates nor locks.
+TEST(RealtimeSafety, CurveChangesNeitherAllocateNorLock)
+{
+  for (const double rate : { 44100.0, 192000.0 })
+  {
+    SCOPED_TRACE(rate);
+    Engine engine(rate, 512);
+    engine.SetParam(kParamDither, 1.0);
+    std::vector<std::vector<double>> in(2, Sine(512, 0.99, 0.01));
+    std::vector<std::vector<double>> out(2, std::vector<double>(512));
+    double* inputs[2] = { in[0].data(), in[1].data() };
+    double* outputs[2] = { out[0].data(), out[1].data() };
+    std::size_t allocations = 0;
+    std::size_t locks = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+      AllocationScope allocationScope;
+      LockScope lockScope;
+      engine.SetCurve(block % 3 == 1 ? ShapingCurve::kItu468 : ShapingCurve::kClassic);
+      engine.params[kParamPsychoacousticPower].Set(block % 13);
+      engine.params[kParamTargetBits].Set(6 + block % 27);
+      if (block % 7 == 6) engine.dither->ResetProcessing();
+      engine.dither->RenderBlock(inputs, outputs, 1 + block * 37 % 512, 2);
+      allocations += allocationScope.Count();
+      locks += lockScope.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(locks, 0u);
+  }
+}
+
 // A run whose switch changed within it has its dither made from the words, frame by frame,
 // in storage sized beforehand.
 TEST(RealtimeSafety, DitherDrawnWhereTheSwitchChangedNeverAllocates)
@@ -106,13 +140,13 @@ TEST(RealtimeSafety, DitherDrawnWhereTheSwitchChangedNeverAllocates)
   EXPECT_EQ(scope.Count(), 0u);
 }
 
-// The designs of every power go into storage made with the engine: activations at other rates
+// The designs of every curve and power go into storage made with the engine: activations at other rates
 // and at block sizes that fit what was sized allocate nothing.
 TEST(RealtimeSafety, ActivationDesignsIntoStorageMadeBeforehand)
 {
   Engine engine(44100.0, 512);
   AllocationScope scope;
-  for (const double rate : { 48000.0, 88200.0, 96000.0, 96001.0, 44100.0 })
+  for (const double rate : { 48000.0, 88200.0, 96000.0, 96001.0, 192000.0, 768000.0, 8000.0, 44100.0 })
   {
     engine.dither->Activate(rate, 512);
     engine.dither->Activate(rate, 256);

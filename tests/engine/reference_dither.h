@@ -1,9 +1,12 @@
 #pragma once
 // A second, deliberately plain implementation of the dither recursion for tests: one
 // channel after another, one frame after another, the error ring read with a modulo,
-// exactly in the order of the algorithm. The engine must match it bit for bit; a NaN input
-// sample is read as 0.0 (silence) before the clip.
+// exactly in the order of the algorithm, for the Classic designs (up to 12 taps) and the
+// ITU-R 468 ones (16) alike. The engine must match it bit for bit; a NaN input sample is read
+// as 0.0 (silence) before the clip. It also keeps the largest error it fed back, in steps of
+// the grid: the loop stays bounded only while that stays within 1.5 steps.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -18,7 +21,7 @@ struct ReferenceChannel
   int historyPos = 0;
   double previousUniform = 0.0;
   double ditherGain = 1.0;
-  std::vector<double> errorHistory = std::vector<double>(12, 0.0);
+  std::vector<double> errorHistory = std::vector<double>(16, 0.0);
 };
 
 class ReferenceDither
@@ -107,6 +110,7 @@ public:
         {
           state.historyPos = state.historyPos == 0 ? taps - 1 : state.historyPos - 1;
           state.errorHistory[std::size_t(state.historyPos)] = y - v;
+          largestErrorSteps = std::max(largestErrorSteps, std::fabs(y - v) * scale);
         }
         sumSquares += w * w;
       }
@@ -121,6 +125,7 @@ public:
   }
 
   std::vector<ReferenceChannel> channels = std::vector<ReferenceChannel>(2);
+  double largestErrorSteps = 0.0;
 
 private:
   std::mt19937 engine;

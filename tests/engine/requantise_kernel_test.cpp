@@ -33,7 +33,7 @@ std::vector<std::vector<double>> RunLanes(std::vector<LaneData> lanes, const std
   for (LaneData& lane : lanes)
   {
     lane.output.assign(std::size_t(frames), 0.0);
-    lane.state.errorHistory.assign(12, 0.0);
+    lane.state.errorHistory.assign(std::size_t(kMaxFeedbackTaps), 0.0);
     kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.dither.data(), nullptr, &lane.state, 0.0 });
   }
   const KernelBlock block {
@@ -85,7 +85,10 @@ TEST(RequantiseKernel, RoundingPathsAgreeBitForBitWithFeedback)
   std::mt19937 random(3);
   std::uniform_real_distribution<double> signal(-1.2, 1.2);
   std::uniform_real_distribution<double> noise(-1.0, 1.0);
-  const std::vector<double> coefficients { 1.1, -0.6, 0.3, -0.15, 0.08, -0.02, 0.01 };
+  // A tap count of Classic's and the 16 of ITU-R 468's designs.
+  const std::vector<double> sevenTaps { 1.1, -0.6, 0.3, -0.15, 0.08, -0.02, 0.01 };
+  const std::vector<double> sixteenTaps { 1.5,  -0.9, 0.5,  -0.3,  0.2,   -0.12, 0.08,  -0.05,
+                                          0.03, -0.02, 0.01, -0.01, 0.005, -0.003, 0.002, -0.001 };
   std::vector<LaneData> lanes(2);
   for (LaneData& lane : lanes)
     for (int s = 0; s < 4096; ++s)
@@ -93,14 +96,15 @@ TEST(RequantiseKernel, RoundingPathsAgreeBitForBitWithFeedback)
       lane.input.push_back(signal(random));
       lane.dither.push_back(noise(random));
     }
-  for (const double scale : { 32.0, 32768.0, 2147483648.0 })
-  {
-    SCOPED_TRACE(scale);
-    const auto truncated = RunLanes(lanes, coefficients, scale, false);
-    const auto rounded = RunLanes(lanes, coefficients, scale, true);
-    EXPECT_TRUE(SameBits(truncated[0], rounded[0]));
-    EXPECT_TRUE(SameBits(truncated[1], rounded[1]));
-  }
+  for (const std::vector<double>& coefficients : { sevenTaps, sixteenTaps })
+    for (const double scale : { 32.0, 32768.0, 2147483648.0 })
+    {
+      SCOPED_TRACE(testing::Message() << coefficients.size() << " taps, scale " << scale);
+      const auto truncated = RunLanes(lanes, coefficients, scale, false);
+      const auto rounded = RunLanes(lanes, coefficients, scale, true);
+      EXPECT_TRUE(SameBits(truncated[0], rounded[0]));
+      EXPECT_TRUE(SameBits(truncated[1], rounded[1]));
+    }
 }
 
 } // namespace

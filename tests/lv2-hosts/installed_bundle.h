@@ -11,6 +11,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 
 #include <array>
@@ -27,15 +28,19 @@ namespace kit::test
 inline constexpr char kBuiltBundle[] = OMBRIX_LV2_BUNDLE;
 inline constexpr char kLv2Vocabularies[] = "/usr/lib/lv2";
 
-// Control port indices, which are the parameter indices.
-enum ControlPort : std::uint32_t
+// The controls, by parameter index; a host finds each one's port by its symbol.
+enum Control : std::uint32_t
 {
   kDitherPort = 0,
   kPowerPort = 1,
   kBitsPort = 2,
   kShowGraphPort = 3,
-  kControlPorts = 4
+  kCurvePort = 4,
+  kControlPorts = 5
 };
+inline constexpr std::array<const char*, kControlPorts> kControlSymbols { "dither", "psychoacoustic_power",
+                                                                          "target_bits", "show_graph",
+                                                                          "shaping_curve" };
 
 class InstalledBundle
 {
@@ -94,23 +99,39 @@ public:
     };
     instance = lilv_plugin_instantiate(plugin, rate, features);
     if (!instance) return;
-    const auto ports = lilv_plugin_get_num_ports(plugin);
-    channels = int((ports - kControlPorts) / 2);
+    LilvWorld* world = bundle.World();
     for (std::uint32_t i = 0; i < kControlPorts; ++i)
     {
+      LilvNode* symbol = lilv_new_string(world, kControlSymbols[i]);
+      const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin, symbol);
+      lilv_node_free(symbol);
+      if (!port) continue;
       LilvNode* value = nullptr;
-      lilv_port_get_range(plugin, lilv_plugin_get_port_by_index(plugin, i), &value, nullptr, nullptr);
+      lilv_port_get_range(plugin, port, &value, nullptr, nullptr);
       controls[i] = lilv_node_as_float(value);
       lilv_node_free(value);
-      lilv_instance_connect_port(instance, i, &controls[i]);
+      lilv_instance_connect_port(instance, lilv_port_get_index(plugin, port), &controls[i]);
     }
-    inputs.assign(std::size_t(channels), std::vector<float>(blockFrames));
-    outputs.assign(std::size_t(channels), std::vector<float>(blockFrames));
-    for (std::uint32_t c = 0; c < std::uint32_t(channels); ++c)
+    // The audio ports in index order: inputs, then outputs.
+    LilvNode* audioClass = lilv_new_uri(world, LV2_CORE__AudioPort);
+    LilvNode* inputClass = lilv_new_uri(world, LV2_CORE__InputPort);
+    std::vector<std::uint32_t> inputPorts;
+    std::vector<std::uint32_t> outputPorts;
+    for (std::uint32_t i = 0; i < lilv_plugin_get_num_ports(plugin); ++i)
     {
-      lilv_instance_connect_port(instance, kControlPorts + c, inputs[c].data());
-      lilv_instance_connect_port(instance, kControlPorts + std::uint32_t(channels) + c, outputs[c].data());
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      if (lilv_port_is_a(plugin, port, audioClass))
+        (lilv_port_is_a(plugin, port, inputClass) ? inputPorts : outputPorts).push_back(i);
     }
+    lilv_node_free(inputClass);
+    lilv_node_free(audioClass);
+    channels = int(inputPorts.size());
+    inputs.assign(inputPorts.size(), std::vector<float>(blockFrames));
+    outputs.assign(outputPorts.size(), std::vector<float>(blockFrames));
+    for (std::size_t c = 0; c < inputPorts.size(); ++c)
+      lilv_instance_connect_port(instance, inputPorts[c], inputs[c].data());
+    for (std::size_t c = 0; c < outputPorts.size(); ++c)
+      lilv_instance_connect_port(instance, outputPorts[c], outputs[c].data());
   }
   ~LilvOmbrix()
   {
@@ -140,6 +161,7 @@ public:
   }
   void Run(std::uint32_t frames) { lilv_instance_run(instance, frames); }
 
+  // The control ports' floats, by parameter index.
   std::array<float, kControlPorts> controls {};
   std::vector<std::vector<float>> inputs;
   std::vector<std::vector<float>> outputs;

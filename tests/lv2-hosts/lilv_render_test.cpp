@@ -25,15 +25,25 @@ constexpr std::uint32_t kBlock = 64;
 // so the run passes every pair once.
 constexpr int kBlocks = 13 * 27;
 
+// How "Shaping Curve" goes through a run: held at one curve, or switched every seven blocks.
+enum class CurvePlan
+{
+  kClassic,
+  kItu468,
+  kSwitching,
+};
+
 struct BlockSettings
 {
   double power;
   double bits;
+  double curve;
 };
 
-BlockSettings SettingsOfBlock(int b)
+BlockSettings SettingsOfBlock(int b, CurvePlan curves)
 {
-  return { double(b % 13), double(6 + b % 27) };
+  const double curve = curves == CurvePlan::kSwitching ? double((b / 7) % 2) : curves == CurvePlan::kItu468 ? 1.0 : 0.0;
+  return { double(b % 13), double(6 + b % 27), curve };
 }
 
 float Input(std::size_t channel, std::size_t frame, double rate)
@@ -48,7 +58,7 @@ float Input(std::size_t channel, std::size_t frame, double rate)
 using Channels = std::vector<std::vector<float>>;
 
 Channels RenderThroughLv2(const InstalledBundle& bundle, int channels, double rate, bool dither,
-                          std::optional<std::uint32_t> seed)
+                          std::optional<std::uint32_t> seed, CurvePlan curves = CurvePlan::kClassic)
 {
   LilvOmbrix lv2(bundle, channels == 1 ? kLv2MonoUri : kLv2StereoUri, rate, kBlock);
   EXPECT_TRUE(lv2.Valid());
@@ -62,9 +72,10 @@ Channels RenderThroughLv2(const InstalledBundle& bundle, int channels, double ra
   Channels output { std::size_t(channels) };
   for (int b = 0; b < kBlocks; ++b)
   {
-    const BlockSettings settings = SettingsOfBlock(b);
+    const BlockSettings settings = SettingsOfBlock(b, curves);
     lv2.controls[test::kPowerPort] = float(settings.power);
     lv2.controls[test::kBitsPort] = float(settings.bits);
+    lv2.controls[test::kCurvePort] = float(settings.curve);
     for (std::size_t c = 0; c < std::size_t(channels); ++c)
       for (std::size_t i = 0; i < kBlock; ++i) lv2.inputs[c][i] = Input(c, i + kBlock * std::size_t(b), rate);
     lv2.Run(kBlock);
@@ -76,7 +87,7 @@ Channels RenderThroughLv2(const InstalledBundle& bundle, int channels, double ra
 
 // The same blocks through Ombrix.clap in 32-bit buffers, each block's settings as parameter
 // events of that block.
-Channels RenderThroughClap(int channels, double rate, bool dither, std::optional<std::uint32_t> seed)
+Channels RenderThroughClap(int channels, double rate, bool dither, std::optional<std::uint32_t> seed, CurvePlan curves)
 {
   std::string error;
   auto library = host::PluginLibrary::Load(OMBRIX_CLAP_PATH, error);
@@ -105,9 +116,10 @@ Channels RenderThroughClap(int channels, double rate, bool dither, std::optional
   Channels output { std::size_t(channels) };
   for (int b = 0; b < kBlocks; ++b)
   {
-    const BlockSettings settings = SettingsOfBlock(b);
+    const BlockSettings settings = SettingsOfBlock(b, curves);
     inEvents.Clear();
-    for (const auto& [id, value] : { std::pair<clap_id, double> { 1, settings.power }, { 2, settings.bits } })
+    for (const auto& [id, value] :
+         { std::pair<clap_id, double> { 1, settings.power }, { 2, settings.bits }, { 4, settings.curve } })
     {
       clap_event_param_value event {};
       event.header = { sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
@@ -154,7 +166,8 @@ std::size_t Differences(const Channels& a, const Channels& b)
 }
 
 // With dither off, or on with one seed, the LV2 plug-in's output is the CLAP plug-in's bit for
-// bit: mono and stereo, 44.1 and 96 kHz, at every power and depth, changed from block to block.
+// bit: mono and stereo, 44.1, 96 and 192 kHz, at every power and depth, changed from block to
+// block, with either shaping curve held or the curves switched as the run goes.
 TEST(LilvRender, BitIdenticalToTheClapPlugin)
 {
   const InstalledBundle bundle;
@@ -162,16 +175,22 @@ TEST(LilvRender, BitIdenticalToTheClapPlugin)
   {
     bool dither;
     std::optional<std::uint32_t> seed;
+    CurvePlan curves;
+    const char* curveName;
   };
-  const Case cases[] = { { false, std::nullopt }, { true, 20260101u } };
+  const Case cases[] = {
+    { false, std::nullopt, CurvePlan::kClassic, "classic" },  { true, 20260101u, CurvePlan::kClassic, "classic" },
+    { false, std::nullopt, CurvePlan::kItu468, "ITU-R 468" }, { true, 20260101u, CurvePlan::kItu468, "ITU-R 468" },
+    { true, 20260102u, CurvePlan::kSwitching, "switching" },
+  };
   for (const int channels : { 1, 2 })
-    for (const double rate : { 44100.0, 96000.0 })
+    for (const double rate : { 44100.0, 96000.0, 192000.0 })
       for (const Case& row : cases)
       {
         SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(int(rate)) + " Hz, dither " +
-                     (row.dither ? "on" : "off"));
-        const Channels lv2 = RenderThroughLv2(bundle, channels, rate, row.dither, row.seed);
-        const Channels clap = RenderThroughClap(channels, rate, row.dither, row.seed);
+                     (row.dither ? "on" : "off") + ", curve " + row.curveName);
+        const Channels lv2 = RenderThroughLv2(bundle, channels, rate, row.dither, row.seed, row.curves);
+        const Channels clap = RenderThroughClap(channels, rate, row.dither, row.seed, row.curves);
         ASSERT_EQ(lv2.size(), std::size_t(channels));
         ASSERT_EQ(clap.size(), std::size_t(channels));
         ASSERT_EQ(lv2[0].size(), std::size_t(kBlock) * std::size_t(kBlocks));
@@ -180,6 +199,21 @@ TEST(LilvRender, BitIdenticalToTheClapPlugin)
         // the noise is there.
         EXPECT_NE(lv2[0], std::vector<float>(lv2[0].size(), 0.0f));
       }
+}
+
+// The comparison above compares two curves: with one seed, the ITU-R 468 curve's output is
+// not the classic one's, at any of its rates, in a good share of the samples (power 0 shapes
+// nothing, and a float sample cannot tell the finest depths apart).
+TEST(LilvRender, TheCurvesShapeDifferently)
+{
+  const InstalledBundle bundle;
+  for (const double rate : { 44100.0, 96000.0, 192000.0 })
+  {
+    SCOPED_TRACE(rate);
+    const Channels classic = RenderThroughLv2(bundle, 2, rate, true, 7u, CurvePlan::kClassic);
+    const Channels itu468 = RenderThroughLv2(bundle, 2, rate, true, 7u, CurvePlan::kItu468);
+    EXPECT_GT(Differences(classic, itu468), std::size_t(kBlock) * std::size_t(kBlocks) / 4);
+  }
 }
 
 // Without a seed each instance draws its own: two dithered LV2 renders differ.

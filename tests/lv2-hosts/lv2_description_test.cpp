@@ -69,8 +69,10 @@ std::string AsString(const LilvNode* node)
   return node ? lilv_node_as_string(node) : "";
 }
 
-// A mastering plug-in by Felgard, mono and stereo, each with the four parameters as control
+// A mastering plug-in by Felgard, mono and stereo, each with the five parameters as control
 // ports under their names, ranges, defaults, kinds and display texts, and the editor as its UI.
+// The first four come first and the audio ports after them, as ever; "Shaping Curve", added
+// later, follows the audio ports, so that no earlier port moved.
 TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
 {
   const InstalledBundle bundle;
@@ -90,6 +92,13 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     { "psychoacoustic_power", "Psychoacoustic Power", 0, 12, 9, LV2_CORE__integer, { { 0.0f, "off" } } },
     { "target_bits", "Target Bits", 6, 32, 16, LV2_CORE__integer, {} },
     { "show_graph", "Show Graph", 0, 1, 1, LV2_CORE__toggled, { { 0.0f, "off" }, { 1.0f, "on" } } },
+    { "shaping_curve",
+      "Shaping Curve",
+      0,
+      1,
+      0,
+      LV2_CORE__enumeration,
+      { { 0.0f, "Classic" }, { 1.0f, "ITU-R 468" } } },
   };
   struct Plugin
   {
@@ -129,12 +138,13 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     EXPECT_EQ(lilv_nodes_size(requiredFeatures), 0u);
     lilv_nodes_free(requiredFeatures);
 
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), std::uint32_t(4 + 2 * expected.audioInputs.size()));
-    for (std::uint32_t i = 0; i < 4; ++i)
+    const auto audioPorts = std::uint32_t(2 * expected.audioInputs.size());
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + audioPorts);
+    for (std::uint32_t i = 0; i < 5; ++i)
     {
       const Control& control = controls[i];
       SCOPED_TRACE(control.symbol);
-      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i < 4 ? i : i + audioPorts);
       EXPECT_TRUE(lilv_port_is_a(plugin, port, inputClass));
       EXPECT_TRUE(lilv_port_is_a(plugin, port, controlClass));
       EXPECT_EQ(AsString(lilv_port_get_symbol(plugin, port)), control.symbol);
@@ -167,7 +177,7 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
-    for (std::uint32_t i = 4; i < lilv_plugin_get_num_ports(plugin); ++i)
+    for (std::uint32_t i = 4; i < 4 + audioPorts; ++i)
     {
       const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
       EXPECT_TRUE(lilv_port_is_a(plugin, port, audioClass));

@@ -64,7 +64,8 @@ std::string FileText(const std::string& path)
 
 // lv2apply (lilv-utils) renders a file through the installed bundle from the command line;
 // without dither its output is ombrix-render's through CLAP, sample for sample, whatever the
-// two programs' block lengths (lv2apply runs the plug-in one frame at a time).
+// two programs' block lengths (lv2apply runs the plug-in one frame at a time), on either
+// shaping curve.
 TEST(Lv2apply, RendersWhatOmbrixRenderRenders)
 {
 #if defined(OMBRIX_ADDRESS_SANITIZER) || defined(OMBRIX_THREAD_SANITIZER)
@@ -77,12 +78,16 @@ TEST(Lv2apply, RendersWhatOmbrixRenderRenders)
     int rate;
     int bits;
     int power;
+    bool itu468;
   };
-  const Case cases[] = { { 2, 44100, 16, 9 }, { 1, 48000, 16, 0 }, { 2, 96000, 24, 12 }, { 1, 44100, 8, 5 } };
+  const Case cases[] = { { 2, 44100, 16, 9, false }, { 1, 48000, 16, 0, false }, { 2, 96000, 24, 12, false },
+                         { 1, 44100, 8, 5, false },  { 2, 44100, 16, 12, true }, { 1, 192000, 16, 12, true },
+                         { 2, 96000, 8, 4, true } };
   for (const Case& row : cases)
   {
     SCOPED_TRACE(std::to_string(row.channels) + " channels at " + std::to_string(row.rate) + " Hz, " +
-                 std::to_string(row.bits) + " bits, power " + std::to_string(row.power));
+                 std::to_string(row.bits) + " bits, power " + std::to_string(row.power) +
+                 (row.itu468 ? ", ITU-R 468" : ", classic"));
     const std::string folder = bundle.Folder().string();
     const std::string input = folder + "/programme.wav";
     const std::string lv2Output = folder + "/lv2apply.wav";
@@ -90,13 +95,14 @@ TEST(Lv2apply, RendersWhatOmbrixRenderRenders)
     ASSERT_TRUE(WriteProgramme(input, row.channels, row.rate, row.rate / 2));
 
     ChildProcess lv2apply({ "lv2apply", "-i", input, "-o", lv2Output, "-c", "dither", "0", "-c", "psychoacoustic_power",
-                            std::to_string(row.power), "-c", "target_bits", std::to_string(row.bits),
-                            row.channels == 1 ? kLv2MonoUri : kLv2StereoUri },
+                            std::to_string(row.power), "-c", "target_bits", std::to_string(row.bits), "-c",
+                            "shaping_curve", row.itu468 ? "1" : "0", row.channels == 1 ? kLv2MonoUri : kLv2StereoUri },
                           { "LV2_PATH=" + bundle.LV2Path() }, folder + "/lv2apply.log");
     ASSERT_TRUE(lv2apply.Started()) << "lv2apply (package lilv-utils) cannot start";
     ASSERT_EQ(lv2apply.Wait(), 0) << FileText(folder + "/lv2apply.log");
     ChildProcess render({ OMBRIX_RENDER_PATH, "-q", "--plugin", OMBRIX_CLAP_PATH, "--dither", "off", "--bits",
-                          std::to_string(row.bits), "--power", std::to_string(row.power), input, clapOutput },
+                          std::to_string(row.bits), "--power", std::to_string(row.power), "--curve",
+                          row.itu468 ? "468" : "classic", input, clapOutput },
                         {}, folder + "/ombrix-render.log");
     ASSERT_EQ(render.Wait(), 0) << FileText(folder + "/ombrix-render.log");
 

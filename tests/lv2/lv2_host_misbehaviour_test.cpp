@@ -140,7 +140,7 @@ TEST(Lv2HostMisbehaviour, UnconnectedPortsAreSilenceAndUnwritten)
     instance->Activate();
     for (std::size_t i = 0; i < 128; ++i) instance->inputs[0][i] = Input(0, i);
   }
-  lv2.Descriptor().connect_port(lv2.Handle(), std::uint32_t(kOmbrixParamCount + 1), nullptr);
+  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().FirstAudioInputPort() + 1, nullptr);
   for (std::size_t i = 0; i < 128; ++i) lv2.inputs[1][i] = 0.9f; // not connected: never read
   lv2.Run(128);
   reference.Run(128);
@@ -149,7 +149,7 @@ TEST(Lv2HostMisbehaviour, UnconnectedPortsAreSilenceAndUnwritten)
 
   // An output left out is not written; the other still is.
   std::vector<float> untouched(128, 7.0f);
-  lv2.Descriptor().connect_port(lv2.Handle(), std::uint32_t(kOmbrixParamCount + 2), nullptr);
+  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().FirstAudioOutputPort(), nullptr);
   lv2.outputs[0].assign(128, 7.0f);
   lv2.Run(128);
   EXPECT_EQ(lv2.outputs[0], untouched);

@@ -38,6 +38,7 @@ TEST(Lv2Realtime, RunNeitherAllocatesNorLocks)
       lv2.controls[kParamPsychoacousticPower] = b % 9 == 4 ? NAN : float(b % 13);
       lv2.controls[kParamTargetBits] = float(6 + b % 27);
       lv2.controls[kParamShowGraph] = float((b / 3) % 2);
+      lv2.controls[kParamShapingCurve] = b % 11 == 6 ? NAN : float((b / 4) % 2);
       {
         AllocationScope allocationScope;
         LockScope lockScope;

@@ -1,9 +1,10 @@
-// Automation of "Psychoacoustic Power" and "Target Bits" lands on the block whose events carry
-// it, whatever the main thread does meanwhile: a render driven through the host library with
-// no main-thread service at all equals the plain recursion with, block by block, the design of
-// the power and the grid of the depth that block's events set; main-thread ticks between the
+// Automation of "Shaping Curve", "Psychoacoustic Power" and "Target Bits" lands on the block
+// whose events carry it, whatever the main thread does meanwhile: a render driven through the
+// host library with no main-thread service at all equals the plain recursion with, block by
+// block, the design of the curve and power and the grid of the depth that block's events set; main-thread ticks between the
 // blocks at random, or running alongside the audio thread, change no bit of it.
 #include "engine/ombrix_params.h"
+#include "engine/shaping_designs.h"
 #include "plugin/ombrix.h"
 #include "tests/engine/reference_design.h"
 #include "tests/engine/reference_dither.h"
@@ -75,7 +76,8 @@ struct Block
 };
 
 // Blocks of every length from 1 to the maximum, a third carrying a power change, a third a
-// depth change, some both or two of one kind, and two host resets; drawn from a fixed seed.
+// depth change, a quarter a curve change, some several or two of one kind, and two host
+// resets; drawn from a fixed seed.
 std::vector<Block> AutomatedProgramme()
 {
   std::mt19937 random(77);
@@ -90,6 +92,8 @@ std::vector<Block> AutomatedProgramme()
       block.events.push_back(host::ParamValueEvent(kParamPsychoacousticPower, double(below(13)), below(block.frames)));
     for (int i = 0; i < bitsEvents; ++i)
       block.events.push_back(host::ParamValueEvent(kParamTargetBits, double(6 + below(27)), below(block.frames)));
+    if (below(4) == 0)
+      block.events.push_back(host::ParamValueEvent(kParamShapingCurve, double(below(2)), below(block.frames)));
     std::stable_sort(block.events.begin(), block.events.end(),
                      [](const auto& first, const auto& second) { return first.header.time < second.header.time; });
     blocks.push_back(std::move(block));
@@ -105,13 +109,23 @@ double Input(std::uint32_t channel, std::int64_t frame)
 }
 
 // The whole output, channel after channel, as the plain recursion makes it: before each block
-// the power and depth its events leave, starting from power 9 and 16 bits; a host reset clears
-// the channels' state and keeps the power and depth.
+// the curve, power and depth its events leave, starting from Classic, power 9 and 16 bits; a
+// host reset clears the channels' state and keeps the curve, power and depth. Classic's designs
+// are the plain reference's; ITU-R 468's are the engine's, whose own tests judge them.
 std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& blocks)
 {
-  std::array<std::vector<double>, 13> designs;
-  for (int power = 1; power <= 12; ++power) designs[std::size_t(power)] = ReferenceDesign(power, kRate);
+  std::array<std::array<std::vector<double>, 13>, 2> designs;
+  ShapingDesigns itu468;
+  itu468.Design(kRate);
+  for (int power = 1; power <= 12; ++power)
+  {
+    designs[std::size_t(ShapingCurve::kClassic)][std::size_t(power)] = ReferenceDesign(power, kRate);
+    const ShapingFilter& filter = itu468.For(ShapingCurve::kItu468, power);
+    designs[std::size_t(ShapingCurve::kItu468)][std::size_t(power)].assign(filter.coefficients.begin(),
+                                                     filter.coefficients.begin() + filter.tapCount);
+  }
   ReferenceDither reference(kDitherSeed);
+  int curve = int(ShapingCurve::kClassic);
   int power = 9;
   int bits = 16;
   std::array<std::vector<double>, 2> output;
@@ -120,12 +134,13 @@ std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& bloc
   {
     if (block.resetBefore) reference.Reset();
     for (const clap_event_param_value& event : block.events)
-      (event.param_id == kParamPsychoacousticPower ? power : bits) = int(event.value);
+      (event.param_id == kParamShapingCurve ? curve : event.param_id == kParamPsychoacousticPower ? power : bits) =
+          int(event.value);
     std::vector<std::vector<double>> in(2, std::vector<double>(block.frames));
     for (std::uint32_t c = 0; c < 2; ++c)
       for (std::uint32_t i = 0; i < block.frames; ++i) in[c][i] = Input(c, position + i);
     std::vector<std::vector<double>> out(2);
-    (void)reference.Render(in, out, designs[std::size_t(power)], std::ldexp(1.0, bits - 1), true);
+    (void)reference.Render(in, out, designs[std::size_t(curve)][std::size_t(power)], std::ldexp(1.0, bits - 1), true);
     for (std::size_t c = 0; c < 2; ++c) output[c].insert(output[c].end(), out[c].begin(), out[c].end());
     position += block.frames;
   }

@@ -5,12 +5,14 @@
 
 #include "editor/background_switch_control.h"
 #include "editor/caption_control.h"
+#include "editor/curve_selector_control.h"
 #include "editor/grid_control.h"
 #include "editor/knob_control.h"
 #include "editor/meter_control.h"
 #include "editor/ombrix_graph.h"
 #include "editor/scale_corner_control.h"
 #include "editor/text_control.h"
+#include "engine/ombrix_params.h"
 #include "graphics/platform/headless/draw_context_headless.h"
 #include "support/preference_folder.h"
 
@@ -70,7 +72,7 @@ struct OpenOmbrixEditor
   }
 };
 
-TEST(OmbrixEditor, TheLayoutAttachesTheTwelveControlsInDrawingOrder)
+TEST(OmbrixEditor, TheLayoutAttachesTheThirteenControlsInDrawingOrder)
 {
   struct Row
   {
@@ -92,6 +94,7 @@ TEST(OmbrixEditor, TheLayoutAttachesTheTwelveControlsInDrawingOrder)
     { "power caption", is(static_cast<const ICaptionControl*>(nullptr)), { 350, 460, 370, 470 }, -1, 1 },
     { "bits knob", is(static_cast<const IBKnobRotaterControl*>(nullptr)), { 412, 414, 443, 445 }, -1, 2 },
     { "bits caption", is(static_cast<const ICaptionControl*>(nullptr)), { 417, 460, 437, 470 }, -1, 2 },
+    { "curve selector", is(static_cast<const CurveSelectorControl*>(nullptr)), { 263, 460, 333, 472 }, -1, 4 },
     { "version", is(static_cast<const ITextControl*>(nullptr)), { 384, 490, 458, 502 }, -1, -1 },
     { "scale corner", is(static_cast<const IRasterScaleCornerDragControl*>(nullptr)), { 389, 414, 499, 524 }, -1, -1 },
   };
@@ -114,7 +117,7 @@ TEST(OmbrixEditor, TheLayoutAttachesTheTwelveControlsInDrawingOrder)
     }
   }
   EXPECT_TRUE(editor.HoverEnabled());
-  EXPECT_EQ(dynamic_cast<const ITextControl&>(*editor.GetControl(10)).Text(), "4.1.0");
+  EXPECT_EQ(dynamic_cast<const ITextControl&>(*editor.GetControl(11)).Text(), "4.1.0");
   const auto& panel = dynamic_cast<const BackgroundSwitchControl&>(*editor.GetControl(0));
   EXPECT_EQ(panel.HitArea(), IBounds(180, 445, 215, 475));
   const auto& lamp = dynamic_cast<const BackgroundSwitchControl&>(*editor.GetControl(5));
@@ -166,6 +169,32 @@ TEST(OmbrixEditor, TheDitherLampSwapsTheTintOfTheWholePanel)
   // Beside the lamp, the label is no switch.
   fixture.Click(215, 460);
   EXPECT_EQ(fixture.Param(0), 1.0);
+}
+
+// The selector under CURVE sets the curve by a click, and shows what the host sets, through
+// the parameter events and the timer tick like any other parameter.
+TEST(OmbrixEditor, TheCurveSelectorSetsTheCurveAndFollowsTheHost)
+{
+  OpenOmbrixEditor fixture;
+  IDrawContextHeadless& editor = fixture.Open();
+  const auto& selector = dynamic_cast<const CurveSelectorControl&>(*editor.GetControl(10));
+  (void)editor.Tick();
+  EXPECT_EQ(selector.Text(), "Classic");
+  fixture.Click(290, 466);
+  EXPECT_EQ(fixture.Param(kParamShapingCurve), 1.0);
+  (void)editor.Tick();
+  EXPECT_EQ(selector.Text(), "ITU-R 468");
+
+  EventList events;
+  events.AddParam(kParamShapingCurve, 0.0);
+  const auto* params = static_cast<const clap_plugin_params*>(
+      fixture.plugin.plugin->get_extension(fixture.plugin.plugin, CLAP_EXT_PARAMS));
+  ASSERT_NE(params, nullptr);
+  params->flush(fixture.plugin.plugin, events.Record(), nullptr);
+  EXPECT_EQ(fixture.Param(kParamShapingCurve), 0.0);
+  fixture.plugin.Ombrix().OnHostTimer();
+  (void)editor.Tick();
+  EXPECT_EQ(selector.Text(), "Classic");
 }
 
 TEST(OmbrixEditor, TheZoomSurvivesClosingAndIsSavedForTheNextSession)

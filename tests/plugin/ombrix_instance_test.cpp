@@ -40,14 +40,14 @@ TEST(OmbrixInstance, AFreshInstanceStoresItsDefaultsAndTheEmptyPreset)
   ASSERT_TRUE(p.plugin->init(p.plugin));
   StateChunk chunk;
   ASSERT_TRUE(p.Ombrix().WriteStateChunk(chunk));
-  const double expected[] = { 0.0, 9.0, 16.0, 1.0 };
-  ASSERT_EQ(chunk.Size(), 32);
-  EXPECT_EQ(std::memcmp(chunk.Data(), expected, 32), 0);
+  const double expected[] = { 0.0, 9.0, 16.0, 1.0, 0.0 };
+  ASSERT_EQ(chunk.Size(), 40);
+  EXPECT_EQ(std::memcmp(chunk.Data(), expected, 40), 0);
   const Preset* preset = p.Ombrix().GetPreset(0);
   ASSERT_NE(preset, nullptr);
   EXPECT_TRUE(preset->initialised);
   EXPECT_EQ(preset->name.View(), "Empty");
-  EXPECT_EQ(std::memcmp(preset->chunk.Data(), expected, 32), 0);
+  EXPECT_EQ(std::memcmp(preset->chunk.Data(), expected, 40), 0);
   EXPECT_EQ(p.Ombrix().GetPreset(1), nullptr);
 }
 
@@ -57,23 +57,30 @@ TEST(OmbrixInstance, ReadingStatesOfEveryLengthSetsWhatTheyCover)
   {
     std::vector<double> values;
     int expectedEnd;
-    double expected[4];
+    double expected[kOmbrixParamCount];
   };
+  // Each read starts from "Shaping Curve" at "ITU-R 468", so a state without it shows.
   const Case cases[] = {
-    { { 1.0, 3.0, 24.0, 0.0 }, 32, { 1.0, 3.0, 24.0, 0.0 } },
-    { { 1.0, 8.6, 40.0 }, -1, { 1.0, 9.0, 32.0, 1.0 } },
-    { { 1.0, 2.0, 6.0, 0.0, 99.0 }, 32, { 1.0, 2.0, 6.0, 0.0 } },
-    { { std::nan(""), -1e300, std::numeric_limits<double>::infinity(), -0.0 }, 32, { 0.0, 0.0, 32.0, 0.0 } },
+    { { 1.0, 3.0, 24.0, 0.0, 0.0 }, 40, { 1.0, 3.0, 24.0, 0.0, 0.0 } },
+    { { 1.0, 3.0, 24.0, 0.0 }, 32, { 1.0, 3.0, 24.0, 0.0, 0.0 } },
+    { { 1.0, 8.6, 40.0 }, -1, { 1.0, 9.0, 32.0, 1.0, 1.0 } },
+    { { 1.0, 2.0, 6.0, 0.0, 1.4, 99.0 }, 40, { 1.0, 2.0, 6.0, 0.0, 1.0 } },
+    { { 1.0, 2.0, 6.0, 0.0, -3.0 }, 40, { 1.0, 2.0, 6.0, 0.0, 0.0 } },
+    { { std::nan(""), -1e300, std::numeric_limits<double>::infinity(), -0.0, std::nan("") },
+      40,
+      { 0.0, 0.0, 32.0, 0.0, 0.0 } },
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.values.size());
     InProcessPlugin p;
     ASSERT_TRUE(p.plugin->init(p.plugin));
+    p.Ombrix().GetParam(kParamShapingCurve)->Set(1.0);
     StateChunk chunk;
     ASSERT_TRUE(chunk.Append(c.values.data(), int(c.values.size() * sizeof(double))));
     EXPECT_EQ(p.Ombrix().ReadStateChunk(chunk, 0), c.expectedEnd);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.Ombrix().GetParam(i)->Value(), c.expected[i]) << "parameter " << i;
+    for (int i = 0; i < kOmbrixParamCount; ++i)
+      EXPECT_EQ(p.Ombrix().GetParam(i)->Value(), c.expected[i]) << "parameter " << i;
     EXPECT_FALSE(std::signbit(p.Ombrix().GetParam(3)->Value()));
   }
 }

@@ -1,4 +1,4 @@
-// The params extension's answers outside processing: the four parameters' info, values, and
+// The params extension's answers outside processing: the five parameters' info, values, and
 // the conversions between values and texts, with the ids and pointers a host may get wrong.
 #include "tests/plugin/plugin_fixture.h"
 
@@ -13,26 +13,27 @@ namespace kit::test
 namespace
 {
 
-TEST(Params, FourParametersWithTheirRangesDefaultsAndFlags)
+TEST(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
 {
   LoadedPlugin p;
   ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
-  ASSERT_EQ(params.count(p.Plugin()), 4u);
+  ASSERT_EQ(params.count(p.Plugin()), 5u);
   struct Case
   {
     const char* name;
     double min;
     double max;
     double defaultValue;
+    std::uint32_t flags;
   };
+  // Every one stepped, automatable and requiring process; the curve's values are its texts.
   const Case cases[] = {
-    { "Dither", 0, 1, 0 },
-    { "Psychoacoustic Power", 0, 12, 9 },
-    { "Target Bits", 6, 32, 16 },
-    { "Show Graph", 0, 1, 1 },
+    { "Dither", 0, 1, 0, 0x8021u },         { "Psychoacoustic Power", 0, 12, 9, 0x8021u },
+    { "Target Bits", 6, 32, 16, 0x8021u },  { "Show Graph", 0, 1, 1, 0x8021u },
+    { "Shaping Curve", 0, 1, 0, 0x18021u },
   };
-  for (std::uint32_t index = 0; index < 4; ++index)
+  for (std::uint32_t index = 0; index < 5; ++index)
   {
     const Case& c = cases[index];
     SCOPED_TRACE(c.name);
@@ -40,8 +41,7 @@ TEST(Params, FourParametersWithTheirRangesDefaultsAndFlags)
     std::memset(&info, 0xAB, sizeof info); // every field must be written
     ASSERT_TRUE(params.get_info(p.Plugin(), index, &info));
     EXPECT_EQ(info.id, index);
-    // stepped, automatable, requires process
-    EXPECT_EQ(info.flags, 0x8021u);
+    EXPECT_EQ(info.flags, c.flags);
     EXPECT_EQ(info.cookie, nullptr);
     EXPECT_STREQ(info.name, c.name);
     EXPECT_STREQ(info.module, "");
@@ -52,14 +52,14 @@ TEST(Params, FourParametersWithTheirRangesDefaultsAndFlags)
   }
 }
 
-// Ids beyond the four, including CLAP's invalid id, and null out-pointers are refused by
+// Ids beyond the five, including CLAP's invalid id, and null out-pointers are refused by
 // every function and leave the caller's memory alone.
 TEST(Params, InvalidIdsAndNullPointersAreRefusedEverywhere)
 {
   LoadedPlugin p;
   ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
-  for (const clap_id id : { clap_id(4), clap_id(5), CLAP_INVALID_ID, clap_id(0x80000000u) })
+  for (const clap_id id : { clap_id(5), clap_id(6), CLAP_INVALID_ID, clap_id(0x80000000u) })
   {
     SCOPED_TRACE(id);
     clap_param_info info {};
@@ -218,6 +218,40 @@ TEST(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
     EXPECT_STREQ(text.data(), "on");
     ASSERT_TRUE(params.value_to_text(p.Plugin(), id, 0.0, text.data(), 16));
     EXPECT_STREQ(text.data(), "off");
+  }
+}
+
+// "Shaping Curve" reads its two texts in any letter case, and 0 and 1 (other numbers as its
+// rounding and range make them); it shows its texts.
+TEST(Params, TheShapingCurveReadsItsTextsInAnyCaseAndNumbers)
+{
+  LoadedPlugin p;
+  ASSERT_TRUE(p.Ready());
+  const auto& params = p.Params();
+  struct Case
+  {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+    { "Classic", 0.0 },   { "classic", 0.0 },    { "CLASSIC", 0.0 }, { "ITU-R 468", 1.0 }, { "itu-r 468", 1.0 },
+    { "Itu-R 468", 1.0 }, { "0", 0.0 },          { "1", 1.0 },       { "1.0", 1.0 },       { "0.4", 0.0 },
+    { "0.6", 1.0 },       { "7", 1.0 },          { "-1", 0.0 },      { "", 0.0 },          { "468", 1.0 },
+    { "ITU-R", 0.0 },     { "itu-r 4680", 0.0 },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    double value = -99.0;
+    ASSERT_TRUE(params.text_to_value(p.Plugin(), kShapingCurve, c.text, &value));
+    EXPECT_EQ(value, c.value);
+  }
+  const std::pair<double, const char*> shown[] = { { 0.0, "Classic" }, { 1.0, "ITU-R 468" }, { 0.7, "ITU-R 468" } };
+  for (const auto& [value, expected] : shown)
+  {
+    std::array<char, 16> text {};
+    ASSERT_TRUE(params.value_to_text(p.Plugin(), kShapingCurve, value, text.data(), 16));
+    EXPECT_STREQ(text.data(), expected);
   }
 }
 

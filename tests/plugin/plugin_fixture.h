@@ -32,6 +32,7 @@ enum OmbrixParamId : clap_id
   kPower = 1,
   kTargetBits = 2,
   kShowGraph = 3,
+  kShapingCurve = 4,
 };
 
 // The library loaded and initialised, or null with the reason reported as a test failure.

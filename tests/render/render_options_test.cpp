@@ -26,6 +26,7 @@ TEST(RenderOptions, DefaultsAndEveryOption)
   EXPECT_EQ(options.bits, 16);
   EXPECT_EQ(options.power, 9);
   EXPECT_TRUE(options.dither);
+  EXPECT_EQ(options.curve, ShapingCurve::kClassic);
   EXPECT_EQ(options.blockFrames, 512);
   EXPECT_FALSE(options.seed.has_value());
   EXPECT_FALSE(options.quiet);
@@ -40,9 +41,9 @@ TEST(RenderOptions, DefaultsAndEveryOption)
   {
     SCOPED_TRACE(attached);
     const std::vector<std::pair<const char*, const char*>> given {
-      { "--bits", "24" },        { "--power", "0" },        { "--dither", "off" },
-      { "--block", "64" },       { "--plugin", "/p.clap" }, { "--seed", "4294967295" },
-      { "--snapshot", "e.png" }, { "--scale", "2" },        { "--snapshot-at", "1.5" },
+      { "--bits", "24" },         { "--power", "0" },         { "--dither", "off" },     { "--block", "64" },
+      { "--plugin", "/p.clap" },  { "--seed", "4294967295" }, { "--snapshot", "e.png" }, { "--scale", "2" },
+      { "--snapshot-at", "1.5" }, { "--curve", "468" },
     };
     std::vector<std::string> words;
     for (const auto& [name, value] : given)
@@ -65,6 +66,7 @@ TEST(RenderOptions, DefaultsAndEveryOption)
     EXPECT_EQ(set.bits, 24);
     EXPECT_EQ(set.power, 0);
     EXPECT_FALSE(set.dither);
+    EXPECT_EQ(set.curve, ShapingCurve::kItu468);
     EXPECT_EQ(set.blockFrames, 64);
     EXPECT_EQ(set.pluginPath, "/p.clap");
     EXPECT_EQ(set.seed, 4294967295u);
@@ -83,7 +85,11 @@ TEST(RenderOptions, DefaultsAndEveryOption)
   ASSERT_TRUE(Parse({ "--version" }, version, error));
   EXPECT_TRUE(version.version);
   EXPECT_EQ(RenderVersion(), "ombrix-render 4.1.0");
-  for (const char* part : { "--dither on|off", "--seed N", "--demo", "-o, --out-dir", "-q, --quiet", "--version" })
+  RenderOptions classic;
+  ASSERT_TRUE(Parse({ "--curve", "468", "--curve=classic", "in.wav", "out.wav" }, classic, error)) << error;
+  EXPECT_EQ(classic.curve, ShapingCurve::kClassic) << "the last one given counts";
+  for (const char* part : { "--dither on|off", "--curve classic|468", "(default classic)", "--seed N", "--demo",
+                            "-o, --out-dir", "-q, --quiet", "--version" })
     EXPECT_NE(RenderUsage().find(part), std::string::npos) << part;
 }
 
@@ -137,6 +143,9 @@ TEST(RenderOptions, RefusesWhatIsOutOfRangeMisplacedOrUnknown)
     { { "--power", "13", "i.wav", "o.wav" }, "--power must be a whole number from 0 to 12, not \"13\"" },
     { { "--power", "-1", "i.wav", "o.wav" }, "--power must be a whole number from 0 to 12, not \"-1\"" },
     { { "--dither", "yes", "i.wav", "o.wav" }, "--dither must be on or off, not \"yes\"" },
+    { { "--curve", "itu", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"itu\"" },
+    { { "--curve=Classic", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"Classic\"" },
+    { { "--curve", "", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"\"" },
     { { "--block", "0", "i.wav", "o.wav" }, "--block must be a whole number of frames from 1 to 1048576, not \"0\"" },
     { { "--seed", "4294967296", "i.wav", "o.wav" },
       "--seed must be a whole number from 0 to 4294967295, not \"4294967296\"" },

@@ -49,6 +49,22 @@ protected:
     sf_close(file);
   }
 
+  // A mono float WAV of one second of a 1 kHz sine at -50 dBFS.
+  void WriteQuietTone(const std::string& path, int rate)
+  {
+    SF_INFO info {};
+    info.channels = 1;
+    info.samplerate = rate;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples;
+    for (int i = 0; i < rate; ++i)
+      samples.push_back(float(std::pow(10.0, -50.0 / 20.0) * std::sin(2.0 * M_PI * 1000.0 * i / rate)));
+    ASSERT_EQ(sf_writef_float(file, samples.data(), rate), rate);
+    sf_close(file);
+  }
+
   fs::path folder;
 };
 
@@ -175,12 +191,52 @@ TEST_F(RenderRoundTrip, FailuresSayWhyOnOneLineAndLeaveNoOutput)
   }
 }
 
+// The ITU-R 468 line against plain TPDF, for a quiet tone, where the dither keeps its full
+// level: the classic curve at power 12 makes the noise quieter to the ear at 48 kHz and
+// shapes nothing at 192 kHz, where the report says so and names the other curve; the other
+// curve, chosen by --curve 468, shapes there, and gets no such note.
+TEST_F(RenderRoundTrip, TheReportWeighsTheNoiseAndSaysWhereClassicShapesNothing)
+{
+  struct Case
+  {
+    int rate;
+    const char* curve;
+    double lowestDb;
+    double highestDb;
+    bool pointsToTheOtherCurve;
+  };
+  const Case cases[] = {
+    { 48000, "classic", -20.0, -3.0, false },
+    { 192000, "classic", -0.5, 0.5, true },
+    { 192000, "468", -100.0, -30.0, false },
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, curve " + c.curve);
+    const std::string input = Path("in" + std::to_string(c.rate) + ".wav");
+    WriteQuietTone(input, c.rate);
+    const RunResult run = RunRender(std::string("--power 12 --seed 3 --curve ") + c.curve + Plugin() + input + " " +
+                                    Path(std::string("out-") + c.curve + std::to_string(c.rate) + ".wav"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::size_t line = run.output.find("  ITU-R 468 noise   ");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    double db = 0.0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + line, "  ITU-R 468 noise   %lf dB re plain TPDF", &db), 1) << run.output;
+    EXPECT_GE(db, c.lowestDb);
+    EXPECT_LE(db, c.highestDb);
+    const bool pointed = run.output.find("the classic curve shapes nothing above 96 kHz: --curve 468 shapes at this "
+                                         "rate") != std::string::npos;
+    EXPECT_EQ(pointed, c.pointsToTheOtherCurve) << run.output;
+  }
+}
+
 TEST_F(RenderRoundTrip, TheDemoRendersWithItsReport)
 {
   const RunResult run = RunRender(Plugin() + "--demo " + Path("demo.wav"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  for (const char* part : { "frames            480000", "channels          2", "sample rate       48000 Hz",
-                            "real time", "added noise", "LSB RMS", "noise by octave" })
+  for (const char* part :
+       { "frames            480000", "channels          2", "sample rate       48000 Hz", "real time", "added noise",
+         "LSB RMS", "noise by octave", "ITU-R 468 noise", "dB re plain TPDF", "curve classic" })
     EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
   EXPECT_TRUE(fs::exists(Path("demo.wav")));
 }

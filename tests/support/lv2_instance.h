@@ -76,12 +76,13 @@ public:
   {
     inputs.assign(std::size_t(channelCount), std::vector<float>(frames));
     outputs.assign(std::size_t(channelCount), std::vector<float>(frames));
-    for (std::uint32_t i = 0; i < std::uint32_t(kOmbrixParamCount); ++i)
-      descriptor->connect_port(handle, i, &controls[i]);
+    for (int i = 0; i < kOmbrixParamCount; ++i)
+      descriptor->connect_port(handle, Binding().ControlPort(i), &controls[std::size_t(i)]);
     for (int c = 0; c < channelCount; ++c)
     {
-      descriptor->connect_port(handle, std::uint32_t(kOmbrixParamCount + c), inputs[std::size_t(c)].data());
-      descriptor->connect_port(handle, std::uint32_t(kOmbrixParamCount + channelCount + c),
+      descriptor->connect_port(handle, Binding().FirstAudioInputPort() + std::uint32_t(c),
+                               inputs[std::size_t(c)].data());
+      descriptor->connect_port(handle, Binding().FirstAudioOutputPort() + std::uint32_t(c),
                                outputs[std::size_t(c)].data());
     }
   }
@@ -122,6 +123,7 @@ public:
   }
   void PortEvent(std::uint32_t port, float value) const { uiDescriptor->port_event(ui, port, sizeof value, 0, &value); }
 
+  // The control ports' floats, by parameter index.
   std::array<float, kOmbrixParamCount> controls {};
   std::vector<std::vector<float>> inputs;
   std::vector<std::vector<float>> outputs;
@@ -143,7 +145,8 @@ private:
     std::memcpy(&value, buffer, sizeof value);
     self->writes.emplace_back(port, value);
     // The host passes the value to the port the plug-in reads.
-    if (self->writesReachPorts && port < self->controls.size()) self->controls[port] = value;
+    const int param = self->Binding().ParamOfPort(port);
+    if (self->writesReachPorts && param >= 0) self->controls[std::size_t(param)] = value;
   }
 
   const LV2_Descriptor* descriptor;

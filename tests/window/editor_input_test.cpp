@@ -21,6 +21,8 @@ constexpr int kBitsKnobX = 427; // the "Target Bits" knob
 constexpr int kBitsKnobY = 429;
 constexpr int kBitsCaptionX = 427; // the "Target Bits" caption
 constexpr int kBitsCaptionY = 465;
+constexpr int kCurveSelectorX = 290; // the name in the "Shaping Curve" selector
+constexpr int kCurveSelectorY = 466;
 
 struct EditorInput : ::testing::Test
 {
@@ -174,6 +176,32 @@ TEST_F(EditorInput, OneWheelNotchUpStepsTargetBits)
   ASSERT_EQ(editor->Value(kTargetBits), 16.0);
   editor->Click(kBitsKnobX, kBitsKnobY, 4);
   EXPECT_TRUE(editor->RunUntil([&] { return editor->Value(kTargetBits) == 17.0; })) << editor->Value(kTargetBits);
+}
+
+// A click on the curve's name in a real window switches the curve, the host hears it, and the
+// curve the host sets back is drawn.
+TEST_F(EditorInput, AClickSwitchesTheCurveAndTheHostsCurveIsShown)
+{
+  constexpr clap_id kShapingCurve = 4;
+  ASSERT_EQ(editor->Value(kShapingCurve), 0.0);
+  const WindowPicture classic = editor->Picture();
+  editor->Click(kCurveSelectorX, kCurveSelectorY);
+  EXPECT_TRUE(editor->RunUntil([&] { return editor->Value(kShapingCurve) == 1.0; })) << editor->Value(kShapingCurve);
+  EXPECT_TRUE(editor->RunUntilChanged(classic, 263, 460, 333, 472));
+  editor->KeepPicture("curve-itu-r-468");
+  // Away from the selector, whose marker lights under the pointer.
+  editor->MoveTo(100, 500);
+  SetFromHost(kShapingCurve, 0.0);
+  // The selector is drawn as it was at "Classic".
+  EXPECT_TRUE(editor->RunUntil(
+      [&]
+      {
+        const WindowPicture now = editor->Picture();
+        for (int y = 460; y < 472; ++y)
+          for (int x = 263; x < 333; ++x)
+            if (now.At(x, y) != classic.At(x, y)) return false;
+        return true;
+      }));
 }
 
 TEST_F(EditorInput, TheCaptionsTextFieldCommitsCancelsAndFilters)

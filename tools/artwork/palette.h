@@ -52,6 +52,8 @@ inline constexpr Rect kScreen { 86, 80, 434, 345 };
 inline constexpr Rect kMeter { 50, 462, 162, 469 };
 inline constexpr Rect kPowerCaption { 350, 460, 370, 470 };
 inline constexpr Rect kBitsCaption { 417, 460, 437, 470 };
+// The shaping curve's selector, between the graph lamp and the knobs.
+inline constexpr Rect kCurveSelector { 263, 460, 333, 472 };
 inline constexpr Point kDitherLamp { 197.5, 466 };
 inline constexpr Point kGraphLamp { 244, 466 };
 inline constexpr Point kPowerKnob { 360.5, 429.5 };

@@ -122,6 +122,8 @@ void PrintControlLabels(cairo_t* cr)
   PrintLabel(cr, { "ADAPTIVE ADJUSTMENT", centreMeter, kStripLabelBaseline, 7, 1.1, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "DITHER", kDitherLamp.x, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "GRAPH", kGraphLamp.x, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
+  const double centreCurve = (kCurveSelector.left + kCurveSelector.right) / 2;
+  PrintLabel(cr, { "CURVE", centreCurve, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "POWER", kPowerKnob.x, 402, 7, 1.1, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "BITS", kBitsKnob.x, 402, 7, 1.1, Align::Centre }, kLabelInk);
   // The ends of each knob's range, beside the longer end ticks of its scale.
@@ -148,6 +150,9 @@ void DrawPanel(cairo_t* cr)
     const double centreY = (caption.top + caption.bottom) / 2;
     DrawRecess(cr, { centreX - 15, centreY - 7.5, centreX + 15, centreY + 7.5 }, 3);
   }
+  // The curve's name is as tall as a caption's text and up to five times as long.
+  const Rect curve = kCurveSelector;
+  DrawRecess(cr, { curve.left - 3, curve.top - 1.5, curve.right + 3, curve.bottom + 1.5 }, 3);
   PrintNames(cr);
   PrintControlLabels(cr);
 }

@@ -80,9 +80,29 @@ std::string DefaultPluginPath()
 std::string SettingsText(const RenderOptions& options)
 {
   std::string text = std::to_string(options.bits) + " bits, power " + std::to_string(options.power) + ", dither " +
-                     (options.dither ? "on" : "off");
+                     (options.dither ? "on" : "off") + ", curve " +
+                     (options.curve == ShapingCurve::kItu468 ? "ITU-R 468" : "classic");
   if (options.seed) text += ", seed " + std::to_string(*options.seed);
   return text;
+}
+
+// The classic curve's designs stop at this rate: above it nothing is shaped.
+constexpr double kClassicHighestRate = 96000.0;
+
+// The added noise as the ear weighs it, against plain TPDF at the same depth, so that curves
+// and powers can be compared on the user's own material.
+void PrintItu468Line(const RenderOptions& options, const JobOutcome& run)
+{
+  const NoiseReport& noise = run.noise;
+  std::printf("  ITU-R 468 noise   ");
+  if (!noise.bandsMeasured)
+    std::printf("(the input is too short to measure)\n");
+  else if (noise.itu468Db <= -300.0)
+    std::printf("none added\n");
+  else
+    std::printf("%+.2f dB re plain TPDF (weighted, cut at 20 kHz)\n", noise.itu468Db);
+  if (options.curve == ShapingCurve::kClassic && options.power > 0 && run.sampleRate > kClassicHighestRate)
+    std::printf("                    the classic curve shapes nothing above 96 kHz: --curve 468 shapes at this rate\n");
 }
 
 void PrintReport(const RenderOptions& options, const std::string& output, const JobOutcome& run)
@@ -122,6 +142,7 @@ void PrintReport(const RenderOptions& options, const std::string& output, const 
     }
     std::printf(" dBFS\n");
   }
+  PrintItu468Line(options, run);
   if (!options.snapshotPath.empty())
     std::printf("  editor snapshot   %s (%d x %d pixels)\n", options.snapshotPath.c_str(), run.snapshotWidth,
                 run.snapshotHeight);

@@ -1,5 +1,7 @@
 #include "tools/render/noise_report.h"
 
+#include "tools/render/itu468_weighting.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -401,6 +403,24 @@ NoiseReport NoiseMeter::Report() const
     const double bandMeanSquare = segments > 0 ? bandPower / (double(segments) * double(kFftSize) * windowPower) : 0.0;
     report.bandDbfs[b] = Dbfs(bandMeanSquare);
   }
+
+  // Plain TPDF requantisation adds white noise of a quarter of a step squared (the ±1 step
+  // triangular dither's sixth and the rounding's twelfth): each bin of the averaged spectrum
+  // would hold 2 / size of it. Both are weighted on the same bins, so the ratio is exact for
+  // white noise.
+  const double step = std::ldexp(1.0, 1 - bits);
+  const double plainPerBin = 2.0 * 0.25 * step * step / double(kFftSize);
+  double weighted = 0.0;
+  double plainWeighted = 0.0;
+  for (std::size_t k = 1; k < power.size(); ++k)
+  {
+    const double gain = Itu468PowerGain(double(k) * binHz);
+    if (gain == 0.0) continue;
+    weighted += (k == kFftSize / 2 ? 1.0 : 2.0) * power[k] * gain;
+    plainWeighted += (k == kFftSize / 2 ? 0.5 : 1.0) * plainPerBin * gain;
+  }
+  if (segments > 0 && weighted > 0.0 && plainWeighted > 0.0)
+    report.itu468Db = 10.0 * std::log10(weighted / (double(segments) * double(kFftSize) * windowPower) / plainWeighted);
   return report;
 }
 

@@ -21,6 +21,9 @@ struct NoiseReport
   double rmsLsb = 0.0;                                     // in steps of the target grid
   bool bandsMeasured = false;                              // false for runs shorter than one spectrum frame
   std::array<double, kOctaveCentresHz.size()> bandDbfs {}; // octave bands, same reference
+  // The noise weighted by ITU-R 468 (cut at 20 kHz) against plain TPDF at the same depth, white
+  // noise of a quarter of a step squared, weighted alike; -300 for no noise. Measured with the bands.
+  double itu468Db = -300.0;
   std::int64_t nonFiniteInputs = 0;                        // NaN or infinite input samples
   std::int64_t clippedInputs = 0;                          // finite input samples beyond ±1.0
   bool inputOnGrid = false; // every input sample already a code of the target grid (and some came)

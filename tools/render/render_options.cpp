@@ -35,10 +35,11 @@ bool ParseNumber(std::string_view text, double lowest, double highest, double& v
 }
 
 constexpr OptionSpec kOptions[] = {
-  { "--bits", "", true },     { "--power", "", true },    { "--dither", "", true },   { "--block", "", true },
-  { "--seed", "", true },     { "--plugin", "", true },   { "--demo", "", false },    { "--out-dir", "-o", true },
-  { "--jobs", "-j", true },   { "--snapshot", "", true }, { "--scale", "", true },    { "--snapshot-at", "", true },
-  { "--quiet", "-q", false }, { "--help", "-h", false },  { "--version", "", false }, { "--overwrite", "", false },
+  { "--bits", "", true },        { "--power", "", true },    { "--dither", "", true },   { "--curve", "", true },
+  { "--block", "", true },       { "--seed", "", true },     { "--plugin", "", true },   { "--demo", "", false },
+  { "--out-dir", "-o", true },   { "--jobs", "-j", true },   { "--snapshot", "", true }, { "--scale", "", true },
+  { "--snapshot-at", "", true }, { "--quiet", "-q", false }, { "--help", "-h", false },  { "--version", "", false },
+  { "--overwrite", "", false },
 };
 
 // Stores one option's value; false with the reason when it is out of range.
@@ -62,6 +63,12 @@ bool TakeOption(const FoundOption& option, RenderOptions& options, std::string& 
   {
     valid = ParseWhole(value, 1, kMaxBlockFrames, options.blockFrames);
     range = "a whole number of frames from 1 to 1048576";
+  }
+  else if (name == "--curve")
+  {
+    valid = value == "classic" || value == "468";
+    options.curve = value == "468" ? ShapingCurve::kItu468 : ShapingCurve::kClassic;
+    range = "classic or 468";
   }
   else if (name == "--dither")
   {
@@ -202,6 +209,9 @@ std::string RenderUsage()
          "  --bits N          target bit depth, 6 to 32 (default 16)\n"
          "  --power P         psychoacoustic noise-shaping power, 0 (off) to 12 (default 9)\n"
          "  --dither on|off   triangular dither (default on)\n"
+         "  --curve classic|468\n"
+         "                    what the noise shaping is designed from: the classic threshold curve, or the\n"
+         "                    ITU-R 468 weighting, which shapes at every sample rate (default classic)\n"
          "  --seed N          repeat the dither bit for bit: the same N, settings and input give the same\n"
          "                    output (default: seeded from the system, different every run)\n"
          "  --block FRAMES    frames per process call, 1 to 1048576 (default 512)\n"

@@ -11,11 +11,19 @@
 namespace kit::render
 {
 
+// The plug-in's "Shaping Curve": the weighting its noise shaping is designed from.
+enum class ShapingCurve
+{
+  kClassic = 0,
+  kItu468 = 1,
+};
+
 struct RenderOptions
 {
   int bits = 16;
   int power = 9;
   bool dither = true;
+  ShapingCurve curve = ShapingCurve::kClassic;
   int blockFrames = 512;
   std::optional<std::uint32_t> seed; // none: the plug-in seeds itself from the system
   std::string pluginPath;            // empty: beside the program, else ~/.clap/Ombrix.clap

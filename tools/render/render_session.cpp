@@ -15,6 +15,7 @@ namespace
 constexpr clap_id kDitherId = 0;
 constexpr clap_id kPowerId = 1;
 constexpr clap_id kBitsId = 2;
+constexpr clap_id kCurveId = 4;
 
 } // namespace
 
@@ -62,9 +63,10 @@ std::unique_ptr<RenderSession> RenderSession::Start(std::unique_ptr<host::Plugin
     }
   }
 
-  const std::array<std::pair<clap_id, double>, 3> settings { { { kDitherId, options.dither ? 1.0 : 0.0 },
+  const std::array<std::pair<clap_id, double>, 4> settings { { { kDitherId, options.dither ? 1.0 : 0.0 },
                                                                { kPowerId, double(options.power) },
-                                                               { kBitsId, double(options.bits) } } };
+                                                               { kBitsId, double(options.bits) },
+                                                               { kCurveId, double(int(options.curve)) } } };
   session->plugin->FlushParams(settings);
   if (!session->plugin->Activate(source.SampleRate(), 1, std::uint32_t(options.blockFrames)))
   {
