@@ -310,7 +310,10 @@ template <class History, DitherSource Source, int Lanes, class Floor>
     const Pair y = steps * inverseScale;
     firstOutput[s] = y[0];
     if constexpr (Lanes == 2) secondOutput[s] = y[1];
-    history.Push(steps - a); // scale * (y - v), which includes the dither
+    // scale * (y - v), which includes the dither. Half a step of rounding and less than a step
+    // of dither (its gain is at most 1): the error fed back stays inside 1.5 steps whatever the
+    // input and the filter, so the loop cannot run away, however the output clips downstream.
+    history.Push(steps - a);
 
     if (frame < block.sumFrames)
     {

@@ -175,7 +175,9 @@ TEST(Itu468Noise, AtEightBitsClippingInputLeavesAFewStepsOfNoise)
         }
       }
       ASSERT_GT(counted, frames / 4);
-      EXPECT_LE(std::sqrt(squares / counted), 3.0);
+      const double rmsSteps = std::sqrt(squares / counted);
+      RecordProperty(std::string(signal.what) + " at " + std::to_string(int(rate)), testing::PrintToString(rmsSteps));
+      EXPECT_LE(rmsSteps, 3.0);
     }
   }
 }
