@@ -153,20 +153,25 @@ std::string PortSymbol(std::string_view name)
   return symbol;
 }
 
-std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, std::string_view uiUri, std::string_view binary,
+std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Uis& uis, std::string_view binary,
                            std::string_view descriptionFile)
 {
   std::string text = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                      "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
-  std::string where;
-  Append(where, { "\tlv2:binary ", Iri(binary), " ;\n\trdfs:seeAlso ", Iri(descriptionFile), " .\n\n" });
-  for (const Lv2PluginEntry& plugin : plugins) Append(text, { Iri(plugin.uri), "\n\ta lv2:Plugin ;\n", where });
-  Append(text, { Iri(uiUri), "\n\ta ui:X11UI ;\n", where });
+  const auto where = [descriptionFile](std::string_view inBinary)
+  {
+    std::string lines;
+    Append(lines, { "\tlv2:binary ", Iri(inBinary), " ;\n\trdfs:seeAlso ", Iri(descriptionFile), " .\n\n" });
+    return lines;
+  };
+  for (const Lv2PluginEntry& plugin : plugins) Append(text, { Iri(plugin.uri), "\n\ta lv2:Plugin ;\n", where(binary) });
+  Append(text, { Iri(uis.gtk3Uri), "\n\ta ui:Gtk3UI ;\n", where(uis.gtk3Binary) });
+  Append(text, { Iri(uis.x11Uri), "\n\ta ui:X11UI ;\n", where(binary) });
   return text;
 }
 
-std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Project& project, std::string_view uiUri)
+std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Project& project, const Lv2Uis& uis)
 {
   std::string text(kPrefixes);
   for (const Lv2PluginEntry& plugin : plugins)
@@ -178,14 +183,18 @@ std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Proj
     text += "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ;\n";
     text += "\topts:supportedOption bufsz:maxBlockLength ;\n";
     Append(text, { "\tlv2:extensionData state:interface , ", Iri(project.ownExtension), " ;\n" });
-    Append(text, { "\tui:ui ", Iri(uiUri), " ;\n", Ports(*plugin.instance), "\n" });
+    Append(text, { "\tui:ui ", Iri(uis.gtk3Uri), " , ", Iri(uis.x11Uri), " ;\n", Ports(*plugin.instance), "\n" });
   }
   Append(text, { Iri(project.ownExtension), "\n\ta lv2:ExtensionData .\n\n" });
   // The maker belongs to the project: a plug-in is no doap:Project of its own.
   Append(text, { Iri(project.uri), "\n\ta doap:Project ;\n\tdoap:name ", Quoted(project.name), " ;\n" });
   Append(text, { "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name ", Quoted(project.makerName),
                  "\n\t] .\n\n" });
-  Append(text, { Iri(uiUri), "\n\ta ui:X11UI ;\n" });
+  Append(text, { Iri(uis.gtk3Uri), "\n\ta ui:Gtk3UI ;\n" });
+  // The GTK widget holds the X11 UI and gives it its parent window and its idle calls.
+  text += "\tlv2:requiredFeature <http://lv2plug.in/ns/ext/instance-access> ;\n";
+  text += "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize .\n\n";
+  Append(text, { Iri(uis.x11Uri), "\n\ta ui:X11UI ;\n" });
   // The editor is the instance's own: it needs the instance, and a parent window to embed in.
   text += "\tlv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n";
   text += "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n";
