@@ -36,6 +36,9 @@ enum ControlPort : std::uint32_t
   kShowGraphPort = 3,
   kControlPorts = 4
 };
+// After the audio ports: the analysis output and the editor's input, atom ports a host without a
+// UI leaves unconnected.
+inline constexpr std::uint32_t kAtomPorts = 2;
 
 class InstalledBundle
 {
@@ -95,7 +98,7 @@ public:
     instance = lilv_plugin_instantiate(plugin, rate, features);
     if (!instance) return;
     const auto ports = lilv_plugin_get_num_ports(plugin);
-    channels = int((ports - kControlPorts) / 2);
+    channels = int((ports - kControlPorts - kAtomPorts) / 2);
     for (std::uint32_t i = 0; i < kControlPorts; ++i)
     {
       LilvNode* value = nullptr;

@@ -1,3 +1,4 @@
+#include "lv2/lv2_analysis_messages.h"
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tests/support/child_process.h"
 
@@ -116,6 +117,9 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
   LilvNode* controlClass = lilv_new_uri(world, LV2_CORE__ControlPort);
   LilvNode* x11Class = lilv_new_uri(world, LV2_UI__X11UI);
   LilvNode* gtk3Class = lilv_new_uri(world, LV2_UI__Gtk3UI);
+  LilvNode* atomClass = lilv_new_uri(world, LV2_ATOM__AtomPort);
+  LilvNode* optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
+  LilvNode* minimumSize = lilv_new_uri(world, "http://lv2plug.in/ns/ext/resize-port#minimumSize");
   LilvNode* required = lilv_new_uri(world, LV2_CORE__requiredFeature);
   for (const Plugin& expected : plugins)
   {
@@ -140,7 +144,8 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     EXPECT_EQ(lilv_nodes_size(requiredFeatures), 0u);
     lilv_nodes_free(requiredFeatures);
 
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), std::uint32_t(4 + 2 * expected.audioInputs.size()));
+    const auto audioEnd = std::uint32_t(4 + 2 * expected.audioInputs.size());
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), audioEnd + test::kAtomPorts);
     for (std::uint32_t i = 0; i < 4; ++i)
     {
       const Control& control = controls[i];
@@ -178,7 +183,7 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
-    for (std::uint32_t i = 4; i < lilv_plugin_get_num_ports(plugin); ++i)
+    for (std::uint32_t i = 4; i < audioEnd; ++i)
     {
       const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
       EXPECT_TRUE(lilv_port_is_a(plugin, port, audioClass));
@@ -187,6 +192,22 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     EXPECT_EQ(inputs, expected.audioInputs);
     EXPECT_EQ(outputs, expected.audioOutputs);
+    // The analysis output, then the editor's input: atom sequences of a declared size, on the
+    // control channel, optional to connect (lv2apply connects neither).
+    const std::pair<const char*, const LilvNode*> atomPorts[] = { { "analysis", outputClass }, { "editor", inputClass } };
+    for (std::uint32_t i = audioEnd; i < audioEnd + test::kAtomPorts; ++i)
+    {
+      const auto& [symbol, direction] = atomPorts[i - audioEnd];
+      SCOPED_TRACE(symbol);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      EXPECT_EQ(AsString(lilv_port_get_symbol(plugin, port)), symbol);
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, direction));
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, atomClass));
+      EXPECT_TRUE(lilv_port_has_property(plugin, port, optional));
+      LilvNode* size = lilv_port_get(plugin, port, minimumSize);
+      EXPECT_EQ(lilv_node_as_int(size), int(Lv2AnalysisWriter::kPortBytes));
+      lilv_node_free(size);
+    }
 
     // The GTK 3 UI comes first: a GTK 3 host that takes the first UI it can show takes it.
     struct Ui
@@ -195,10 +216,9 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
       const LilvNode* uiClass;
       std::set<std::string> requiredFeatures;
     };
-    const Ui expectedUis[] = { { kLv2Gtk3UiUri, gtk3Class, { "http://lv2plug.in/ns/ext/instance-access" } },
-                               { kLv2UiUri,
-                                 x11Class,
-                                 { LV2_UI__parent, LV2_UI__idleInterface, "http://lv2plug.in/ns/ext/instance-access" } } };
+    // Neither needs instance access: without it the editor shows the analysis messages.
+    const Ui expectedUis[] = { { kLv2Gtk3UiUri, gtk3Class, {} },
+                               { kLv2UiUri, x11Class, { LV2_UI__parent, LV2_UI__idleInterface } } };
     LilvUIs* uis = lilv_plugin_get_uis(plugin);
     ASSERT_EQ(lilv_uis_size(uis), std::size(expectedUis));
     const Ui* expectedUi = expectedUis;
@@ -217,7 +237,8 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     lilv_uis_free(uis);
   }
-  for (LilvNode* node : { inputClass, outputClass, audioClass, controlClass, x11Class, gtk3Class, required })
+  for (LilvNode* node :
+       { inputClass, outputClass, audioClass, controlClass, x11Class, gtk3Class, atomClass, optional, minimumSize, required })
     lilv_node_free(node);
 }
 
