@@ -209,6 +209,9 @@ TEST_P(Lv2AnalysisMessages, TheEditorShowsTheRunningInstancesAnalysis)
   EXPECT_GT(NoisePixels(picture), 2000);
   // The screen's dither look, green where it is red with dither off: the editor follows the port.
   EXPECT_GT(picture.Green(300, 120), picture.Red(300, 120));
+  // The UI goes before the instance it was given.
+  uiDescriptor->cleanup(ui);
+  ui = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, Lv2AnalysisMessages,
