@@ -5,12 +5,15 @@
 #include "tests/support/xvfb_server.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
 
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros would spoil the declarations above.
 #include "tests/support/x11_screen.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,8 +68,8 @@ protected:
   }
 
   // The UI with the features the host offers: a URID map, its parent, and instance access to
-  // instance (none when null).
-  bool OpenUi(LV2_Handle instance)
+  // instance (none when null); as Audacity 3.2.4, every feature it hands a UI besides.
+  bool OpenUi(LV2_Handle instance, Host host)
   {
     uiDescriptor = lv2ui_descriptor(0);
     LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*>(parent) };
@@ -74,6 +77,30 @@ protected:
     LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, instance };
     std::vector<const LV2_Feature*> features { &parentFeature, &mapFeature };
     if (instance) features.push_back(&instanceFeature);
+    // Audacity's others, with data where it gives some; the UI needs none of them.
+    LV2_Options_Option noOptions {};
+    LV2UI_Resize resize { this, [](LV2UI_Feature_Handle, int, int) { return 0; } };
+    // The URI map's, the log's and the external UI host's tables, which this UI never calls.
+    std::array<void*, 4> uncalled {};
+    const LV2_Feature audacityFeatures[] = {
+      { LV2_UI__noUserResize, nullptr },
+      { LV2_UI__fixedSize, nullptr },
+      { LV2_UI__idleInterface, nullptr },
+      { LV2_UI_PREFIX "makeResident", nullptr },
+      { LV2_BUF_SIZE__boundedBlockLength, nullptr },
+      { LV2_BUF_SIZE__fixedBlockLength, nullptr },
+      { LV2_OPTIONS__options, &noOptions },
+      { "http://lv2plug.in/ns/ext/uri-map", uncalled.data() },
+      { LV2_URID__unmap, lv2.Map().UnmapFeature() },
+      { "http://lv2plug.in/ns/ext/log#log", uncalled.data() },
+      { "http://kxstudio.sf.net/ns/lv2ext/external-ui#Widget", nullptr },
+      { LV2_UI__resize, &resize },
+      { "http://lv2plug.in/ns/ext/data-access", nullptr },
+      { "http://kxstudio.sf.net/ns/lv2ext/external-ui#Host", uncalled.data() },
+      { "http://nedko.arnaudov.name/lv2/external_ui/", uncalled.data() },
+    };
+    if (host == Host::kAudacity)
+      for (const LV2_Feature& feature : audacityFeatures) features.push_back(&feature);
     features.push_back(nullptr);
     LV2UI_Widget widget = nullptr;
     ui = uiDescriptor->instantiate(uiDescriptor, lv2.Descriptor().URI, "", &Write, this, &widget, features.data());
@@ -192,7 +219,7 @@ TEST_P(Lv2AnalysisMessages, TheEditorShowsTheRunningInstancesAnalysis)
     idle.Activate();
     idle.Descriptor().deactivate(idle.Handle());
   }
-  ASSERT_TRUE(OpenUi(uiInstance ? idle.Handle() : nullptr));
+  ASSERT_TRUE(OpenUi(uiInstance ? idle.Handle() : nullptr, host));
   const Window editor = EditorWindow();
   ASSERT_NE(editor, 0u);
   // The host shows its ports' values to the new UI.
