@@ -3,6 +3,7 @@
 #include "lv2/lv2_uris.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 
@@ -61,6 +62,12 @@ ILv2Binding::ILv2Binding(const PluginConfig& config, const PluginCreateInfo& inf
     , pieceOutputs(std::size_t(channelCount), nullptr)
 {
   if (const int length = MaxBlockLengthOption(info.features, map); length > 0) maxBlockLength = length;
+  if (map)
+  {
+    sequenceType = map->map(map->handle, LV2_ATOM__Sequence);
+    packetType = map->map(map->handle, kLv2AnalysisPacketUri);
+    wantedType = map->map(map->handle, kLv2AnalysisWantedUri);
+  }
   // LV2 does not name its host to the plug-in.
   SetHost("", 0);
 }
@@ -69,26 +76,26 @@ ILv2Binding::~ILv2Binding() = default;
 
 std::uint32_t ILv2Binding::PortCount() const noexcept
 {
-  return std::uint32_t(NParams() + 2 * channelCount);
+  return EditorInputPort() + 1 + std::uint32_t(NParams() - OriginalParamCount());
 }
 
 std::uint32_t ILv2Binding::ControlPort(int paramIndex) const noexcept
 {
   if (paramIndex < OriginalParamCount()) return std::uint32_t(paramIndex);
-  return std::uint32_t(paramIndex + 2 * channelCount);
+  return EditorInputPort() + 1 + std::uint32_t(paramIndex - OriginalParamCount());
 }
 
 int ILv2Binding::ParamOfPort(std::uint32_t port) const noexcept
 {
   if (port < FirstAudioInputPort()) return int(port);
-  const std::uint32_t appended = FirstAudioOutputPort() + std::uint32_t(channelCount);
-  if (port < appended || port >= PortCount()) return -1;
-  return int(port - std::uint32_t(2 * channelCount));
+  if (port <= EditorInputPort() || port >= PortCount()) return -1;
+  return OriginalParamCount() + int(port - EditorInputPort() - 1);
 }
 
 void ILv2Binding::Activate()
 {
   active = false;
+  deactivated = false;
   if (!std::isfinite(rate) || rate <= 0.0) return;
   try
   {
@@ -110,6 +117,7 @@ void ILv2Binding::Deactivate()
 {
   if (active) OnActivate(false);
   active = false;
+  deactivated = true;
 }
 
 void ILv2Binding::ConnectPort(std::uint32_t port, void* data) noexcept
@@ -118,8 +126,12 @@ void ILv2Binding::ConnectPort(std::uint32_t port, void* data) noexcept
     controlPorts[std::size_t(param)] = static_cast<const float*>(data);
   else if (port >= FirstAudioInputPort() && port < FirstAudioOutputPort())
     inputPorts[port - FirstAudioInputPort()] = static_cast<const float*>(data);
-  else if (port >= FirstAudioOutputPort() && port < FirstAudioOutputPort() + std::uint32_t(channelCount))
+  else if (port >= FirstAudioOutputPort() && port < AnalysisPort())
     outputPorts[port - FirstAudioOutputPort()] = static_cast<float*>(data);
+  else if (port == AnalysisPort())
+    analysisPort = static_cast<LV2_Atom_Sequence*>(data);
+  else if (port == EditorInputPort())
+    editorInputPort = static_cast<const LV2_Atom_Sequence*>(data);
 }
 
 void ILv2Binding::Run(std::uint32_t frames) noexcept
@@ -130,6 +142,8 @@ void ILv2Binding::Run(std::uint32_t frames) noexcept
     // Not activated (or out of memory when it was): silence rather than stale buffers.
     for (float* output : outputPorts)
       if (output) std::fill_n(output, frames, 0.0f);
+    analysisWriter.Begin(sequenceType != 0 ? analysisPort : nullptr, sequenceType, packetType);
+    analysisWriter.End();
     return;
   }
   for (std::uint32_t offset = 0; offset < frames;)
@@ -138,7 +152,37 @@ void ILv2Binding::Run(std::uint32_t frames) noexcept
     RenderPiece(offset, piece);
     offset += std::uint32_t(piece);
   }
+  WriteAnalysisMessages(frames);
 }
+
+void ILv2Binding::WriteAnalysisMessages(std::uint32_t frames) noexcept
+{
+  if (editorInputPort && wantedType != 0)
+  {
+    LV2_ATOM_SEQUENCE_FOREACH(editorInputPort, event)
+    {
+      if (event->body.type == wantedType) framesSinceWanted = 0;
+    }
+  }
+  if (framesSinceWanted != ~std::uint64_t(0)) framesSinceWanted += frames;
+  // A UI that has not asked for twice its interval is gone (closed, or its host with it).
+  const double wantedFrames = 2.0 * 0.001 * double(kLv2AnalysisWantedIntervalMs) * rate;
+  const bool wanted = analysisPort && packetType != 0 && double(framesSinceWanted) <= wantedFrames;
+  // Every run leaves a sequence in the port, empty while no UI elsewhere asks for the analysis.
+  analysisWriter.Begin(sequenceType != 0 ? analysisPort : nullptr, sequenceType, packetType);
+  writingMessages.store(true, std::memory_order_seq_cst);
+  if (!editorAttached.load(std::memory_order_seq_cst))
+  {
+    GatherAnalysis(wanted);
+    if (wanted) TransmitAnalysis(analysisWriter);
+  }
+  writingMessages.store(false, std::memory_order_seq_cst);
+  analysisWriter.End();
+}
+
+void ILv2Binding::TransmitAnalysis(Lv2AnalysisWriter&) noexcept {}
+
+void ILv2Binding::GatherAnalysis(bool) noexcept {}
 
 void ILv2Binding::ApplyControlPorts() noexcept
 {

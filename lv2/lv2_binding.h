@@ -1,12 +1,14 @@
-// The LV2 binding of a plug-in instance: its ports (one control input per parameter, then
-// the audio inputs and outputs), activation, run, state, and the editor shown as an X11 UI of
-// the same instance (instance access). The host calls the instantiation class on its main
+// The LV2 binding of a plug-in instance: its ports (one control input per parameter, the audio
+// inputs and outputs, then the analysis output and the editor's input, two atom ports),
+// activation, run, state, and the editor shown as an X11 UI, of the same instance where the host
+// gives instance access and of a UI-side instance of its own where not. The host calls the instantiation class on its main
 // thread and the audio class (connect_port, run) on its audio thread; run never allocates,
 // locks or waits.
 #pragma once
 
 #include "delegate/host_base.h"
 #include "framework/processor.h"
+#include "lv2/lv2_analysis_messages.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
@@ -14,6 +16,8 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +43,7 @@ struct Lv2UiHost
   LV2UI_Controller controller = nullptr;
   const LV2UI_Resize* resize = nullptr; // null when the host cannot be asked to resize
   const LV2UI_Touch* touch = nullptr;   // null when the host takes no gestures
+  const LV2_URID_Map* map = nullptr;     // null when the host maps no URIs: no atom messages
 };
 
 class ILv2Binding : public IHostBase, public IProcessor
@@ -53,7 +58,8 @@ public:
   ~ILv2Binding() override;
 
   // Ports: the original parameters' control inputs, then the audio inputs, then the audio
-  // outputs, then the control inputs of the parameters appended later, so that no port of an
+  // outputs, then the analysis output and the editor's input (atom sequences, both optional to
+  // connect), then the control inputs of the parameters appended later, so that no port of an
   // earlier release ever moves.
   [[nodiscard]] std::uint32_t PortCount() const noexcept;
   [[nodiscard]] std::uint32_t FirstAudioInputPort() const noexcept { return std::uint32_t(OriginalParamCount()); }
@@ -61,9 +67,11 @@ public:
   {
     return FirstAudioInputPort() + std::uint32_t(channelCount);
   }
+  [[nodiscard]] std::uint32_t AnalysisPort() const noexcept { return FirstAudioOutputPort() + std::uint32_t(channelCount); }
+  [[nodiscard]] std::uint32_t EditorInputPort() const noexcept { return AnalysisPort() + 1; }
   // The control port of a parameter index.
   [[nodiscard]] std::uint32_t ControlPort(int paramIndex) const noexcept;
-  // The parameter index of a control port; -1 for an audio port or one past the last.
+  // The parameter index of a control port; -1 for an audio or atom port or one past the last.
   [[nodiscard]] int ParamOfPort(std::uint32_t port) const noexcept;
   [[nodiscard]] int ChannelCount() const noexcept { return channelCount; }
 
@@ -83,6 +91,14 @@ public:
   // the activated block length.
   void Run(std::uint32_t frames) noexcept;
 
+  // Main thread: readies an instance that will never run to hold the editor of a UI without
+  // the running instance: the sample rate its axis follows, from the host's UI options.
+  void PrepareAsUiInstance(double uiSampleRate) noexcept
+  {
+    SetSampleRate(uiSampleRate);
+    heldForUi = true;
+  }
+
   // The editor as the host's UI (UI thread, which is the host's main thread). Opens the
   // editor in parent; the editor's window, or 0 when none could be made.
   [[nodiscard]] unsigned long OpenUi(void* parent, const Lv2UiHost& uiHost);
@@ -92,6 +108,8 @@ public:
   [[nodiscard]] int UiIdle();
   // A control port's value as the host shows it.
   void UiPortEvent(std::uint32_t port, float value);
+  // An atom the host passes on from a port (format: the host's URID of atom:eventTransfer).
+  void UiAtomEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer);
 
   // The open editor window's services, from the host's idle calls.
   [[nodiscard]] bool StartDisplayTick(std::uint32_t intervalMs, std::function<void()> tick) override;
@@ -111,9 +129,17 @@ public:
   // Audio thread. No MIDI port: nothing is sent.
   [[nodiscard]] bool SendMidiMessage(const MidiMessage& message) noexcept override;
 
+protected:
+  // Audio thread: the plug-in hands its waiting analysis packets to writer, oldest first.
+  virtual void TransmitAnalysis(Lv2AnalysisWriter& writer) noexcept;
+  // Audio thread, while no editor of this instance is open: whether to gather the analysis.
+  virtual void GatherAnalysis(bool wanted) noexcept;
+
 private:
   // Audio thread.
   void ApplyControlPorts() noexcept;
+  // Writes the analysis messages while a UI elsewhere asks for them.
+  void WriteAnalysisMessages(std::uint32_t frames) noexcept;
   void RenderPiece(std::uint32_t offset, int frames) noexcept;
   // Main thread: one line in the host's log, or on stderr without one.
   void Log(std::string_view text) const;
@@ -123,6 +149,10 @@ private:
   const double rate;
   int maxBlockLength = kDefaultMaxBlockLength;
   bool active = false;
+  // Main thread: no run will take the control ports any more (the UI's own instance, or one the
+  // host deactivated), so the UI's port events set the parameters.
+  bool heldForUi = false;
+  bool deactivated = false;
   const LV2_URID_Map* map = nullptr;
   const LV2_Log_Log* log = nullptr;
 
@@ -136,12 +166,31 @@ private:
   // Audio thread: one piece's buffers.
   std::vector<const float*> pieceInputs;
   std::vector<float*> pieceOutputs;
+  // Audio thread: the atom ports, the URIDs their messages use (0 without a map), and the frames
+  // since a UI last asked for the analysis.
+  LV2_Atom_Sequence* analysisPort = nullptr;
+  const LV2_Atom_Sequence* editorInputPort = nullptr;
+  LV2_URID sequenceType = 0;
+  LV2_URID packetType = 0;
+  LV2_URID wantedType = 0;
+  std::uint64_t framesSinceWanted = ~std::uint64_t(0);
+  Lv2AnalysisWriter analysisWriter;
+  // An editor of this instance is open: it takes the packets on the UI thread, and the audio
+  // thread writes no messages. The audio thread marks the stretch in which it takes them, so that
+  // an editor opening waits until it is over (written by the UI thread and the audio thread).
+  std::atomic<bool> editorAttached { false };
+  std::atomic<bool> writingMessages { false };
 
   // UI thread.
   Lv2UiHost uiHost;
   bool editorOpen = false;
   bool editorWindowLost = false;
   std::shared_ptr<const std::function<void()>> displayTick;
+  // UI thread: the URIDs of the UI's host, and when the UI last asked for the analysis.
+  LV2_URID uiEventTransfer = 0;
+  LV2_URID uiPacketType = 0;
+  LV2_URID uiWantedType = 0;
+  std::chrono::steady_clock::time_point lastWanted {};
 };
 
 } // namespace kit

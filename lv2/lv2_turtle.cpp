@@ -10,7 +10,8 @@ namespace kit
 namespace
 {
 
-constexpr std::string_view kPrefixes = "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
+constexpr std::string_view kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                       "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
                                        "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                                        "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                        "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
@@ -18,6 +19,7 @@ constexpr std::string_view kPrefixes = "@prefix bufsz: <http://lv2plug.in/ns/ext
                                        "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                                        "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                        "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                       "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
                                        "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                                        "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                                        "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -118,6 +120,21 @@ std::string AudioPort(bool input, int index, int channel, int channels)
   return port;
 }
 
+// The analysis output and the editor's input: atom sequences on the control channel, which a
+// host without a UI need not connect.
+std::string AtomPort(bool input, std::uint32_t index, std::string_view symbol, std::string_view name)
+{
+  std::string port = input ? "\t\ta lv2:InputPort , atom:AtomPort ;\n" : "\t\ta lv2:OutputPort , atom:AtomPort ;\n";
+  port += "\t\tatom:bufferType atom:Sequence ;\n";
+  Append(port, { "\t\tlv2:index ", std::to_string(index), " ;\n" });
+  Append(port, { "\t\tlv2:symbol ", Quoted(symbol), " ;\n" });
+  Append(port, { "\t\tlv2:name ", Quoted(name), " ;\n" });
+  port += "\t\tlv2:designation lv2:control ;\n";
+  port += "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+  Append(port, { "\t\trsz:minimumSize ", std::to_string(Lv2AnalysisWriter::kPortBytes), "\n" });
+  return port;
+}
+
 std::string Ports(const ILv2Binding& instance)
 {
   std::string ports;
@@ -132,6 +149,8 @@ std::string Ports(const ILv2Binding& instance)
   const int channels = instance.ChannelCount();
   for (int c = 0; c < channels; ++c) add(AudioPort(true, int(instance.FirstAudioInputPort()) + c, c, channels));
   for (int c = 0; c < channels; ++c) add(AudioPort(false, int(instance.FirstAudioOutputPort()) + c, c, channels));
+  add(AtomPort(false, instance.AnalysisPort(), "analysis", "Analysis"));
+  add(AtomPort(true, instance.EditorInputPort(), "editor", "Editor"));
   // Parameters appended after the first release follow every port an older host knows.
   for (int i = instance.OriginalParamCount(); i < instance.NParams(); ++i) addControl(i);
   ports += "\t] .\n";
@@ -157,20 +176,25 @@ std::string PortSymbol(std::string_view name)
   return symbol;
 }
 
-std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, std::string_view uiUri, std::string_view binary,
+std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Uis& uis, std::string_view binary,
                            std::string_view descriptionFile)
 {
   std::string text = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                      "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n";
-  std::string where;
-  Append(where, { "\tlv2:binary ", Iri(binary), " ;\n\trdfs:seeAlso ", Iri(descriptionFile), " .\n\n" });
-  for (const Lv2PluginEntry& plugin : plugins) Append(text, { Iri(plugin.uri), "\n\ta lv2:Plugin ;\n", where });
-  Append(text, { Iri(uiUri), "\n\ta ui:X11UI ;\n", where });
+  const auto where = [descriptionFile](std::string_view inBinary)
+  {
+    std::string lines;
+    Append(lines, { "\tlv2:binary ", Iri(inBinary), " ;\n\trdfs:seeAlso ", Iri(descriptionFile), " .\n\n" });
+    return lines;
+  };
+  for (const Lv2PluginEntry& plugin : plugins) Append(text, { Iri(plugin.uri), "\n\ta lv2:Plugin ;\n", where(binary) });
+  Append(text, { Iri(uis.gtk3Uri), "\n\ta ui:Gtk3UI ;\n", where(uis.gtk3Binary) });
+  Append(text, { Iri(uis.x11Uri), "\n\ta ui:X11UI ;\n", where(binary) });
   return text;
 }
 
-std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Project& project, std::string_view uiUri)
+std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Project& project, const Lv2Uis& uis)
 {
   std::string text(kPrefixes);
   for (const Lv2PluginEntry& plugin : plugins)
@@ -182,17 +206,23 @@ std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Proj
     text += "\tlv2:optionalFeature lv2:hardRTCapable , urid:map , log:log , opts:options ;\n";
     text += "\topts:supportedOption bufsz:maxBlockLength ;\n";
     Append(text, { "\tlv2:extensionData state:interface , ", Iri(project.ownExtension), " ;\n" });
-    Append(text, { "\tui:ui ", Iri(uiUri), " ;\n", Ports(*plugin.instance), "\n" });
+    Append(text, { "\tui:ui ", Iri(uis.gtk3Uri), " , ", Iri(uis.x11Uri), " ;\n", Ports(*plugin.instance), "\n" });
   }
   Append(text, { Iri(project.ownExtension), "\n\ta lv2:ExtensionData .\n\n" });
   // The maker belongs to the project: a plug-in is no doap:Project of its own.
   Append(text, { Iri(project.uri), "\n\ta doap:Project ;\n\tdoap:name ", Quoted(project.name), " ;\n" });
   Append(text, { "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name ", Quoted(project.makerName),
                  "\n\t] .\n\n" });
-  Append(text, { Iri(uiUri), "\n\ta ui:X11UI ;\n" });
-  // The editor is the instance's own: it needs the instance, and a parent window to embed in.
-  text += "\tlv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n";
-  text += "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n";
+  Append(text, { Iri(uis.gtk3Uri), "\n\ta ui:Gtk3UI ;\n" });
+  // The GTK widget holds the X11 UI and gives it its parent window and its idle calls.
+  text += "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , urid:map ,\n"
+          "\t\t<http://lv2plug.in/ns/ext/instance-access> .\n\n";
+  Append(text, { Iri(uis.x11Uri), "\n\ta ui:X11UI ;\n" });
+  // The editor needs a parent window to embed in and the host's idle calls. With the instance it
+  // is the instance's own; without it, a map lets it show the analysis messages.
+  text += "\tlv2:requiredFeature ui:parent , ui:idleInterface ;\n";
+  text += "\tlv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , urid:map ,\n"
+          "\t\t<http://lv2plug.in/ns/ext/instance-access> ;\n";
   text += "\tlv2:extensionData ui:idleInterface .\n";
   return text;
 }

@@ -30,12 +30,22 @@ struct Lv2Project
   std::string_view ownExtension; // the plug-ins' own extension_data URI
 };
 
-// manifest.ttl: every plug-in and the UI, with the binary and the file that describes them.
-[[nodiscard]] std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, std::string_view uiUri,
+// The editor's UIs: the X11 UI in the plug-ins' binary, and the same editor as a GTK 3 UI in a
+// binary of its own, listed first: GTK 3 hosts that take the first UI they can show find it
+// before the X11 UI, which they might fail to embed.
+struct Lv2Uis
+{
+  std::string_view x11Uri;
+  std::string_view gtk3Uri;
+  std::string_view gtk3Binary;
+};
+
+// manifest.ttl: every plug-in and UI, with its binary and the file that describes them.
+[[nodiscard]] std::string ManifestTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Uis& uis,
                                          std::string_view binary, std::string_view descriptionFile);
-// The description file: the plug-ins with their ports and features, their project, and the UI.
+// The description file: the plug-ins with their ports and features, their project, and the UIs.
 [[nodiscard]] std::string PluginsTurtle(std::span<const Lv2PluginEntry> plugins, const Lv2Project& project,
-                                        std::string_view uiUri);
+                                        const Lv2Uis& uis);
 // A port symbol from a name: lower case letters and digits, anything else an underscore
 // ("Target Bits" → "target_bits").
 [[nodiscard]] std::string PortSymbol(std::string_view name);

@@ -1,10 +1,17 @@
 // The editor as the instance's LV2 UI: opened in the host's parent window, driven by the
-// host's idle calls, writing the control ports as the user changes them. UI thread, which is
-// the host's main thread.
+// host's idle calls, writing the control ports as the user changes them, and asking for the
+// analysis messages of a running instance elsewhere. UI thread, which is the host's main thread.
 #include "lv2/lv2_binding.h"
+#include "lv2/lv2_uris.h"
+#include "engine/analysis_senders.h"
 
+#include <lv2/atom/atom.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 namespace kit
@@ -15,13 +22,25 @@ unsigned long ILv2Binding::OpenUi(void* parent, const Lv2UiHost& host)
   // A second UI of the same instance takes the editor over.
   CloseUi();
   if (!HasEditor() || !parent) return 0;
+  // From here the editor takes this instance's packets: once a run that was writing them as
+  // messages is over, none writes them again.
+  editorAttached.store(true, std::memory_order_seq_cst);
+  while (writingMessages.load(std::memory_order_seq_cst)) std::this_thread::yield();
   // What piled up while no editor was open is stale: taken up here, the packets go nowhere.
   OnHostTimer();
   uiHost = host;
+  if (uiHost.map)
+  {
+    uiEventTransfer = uiHost.map->map(uiHost.map->handle, LV2_ATOM__eventTransfer);
+    uiPacketType = uiHost.map->map(uiHost.map->handle, kLv2AnalysisPacketUri);
+    uiWantedType = uiHost.map->map(uiHost.map->handle, kLv2AnalysisWantedUri);
+  }
+  lastWanted = {};
   void* window = OpenEditorWindow(parent);
   if (!window)
   {
     uiHost = {};
+    editorAttached.store(false, std::memory_order_seq_cst);
     return 0;
   }
   editorOpen = true;
@@ -37,6 +56,7 @@ void ILv2Binding::CloseUi()
   editorOpen = false;
   editorWindowLost = false;
   uiHost = {};
+  editorAttached.store(false, std::memory_order_seq_cst);
 }
 
 int ILv2Binding::UiIdle()
@@ -48,6 +68,15 @@ int ILv2Binding::UiIdle()
     editorOpen = false;
   }
   if (!editorOpen) return 1;
+  // A running instance elsewhere writes its analysis as messages while a UI asks for it.
+  const auto now = std::chrono::steady_clock::now();
+  if (uiHost.write && uiWantedType != 0 && uiEventTransfer != 0 &&
+      now - lastWanted >= std::chrono::milliseconds(kLv2AnalysisWantedIntervalMs))
+  {
+    lastWanted = now;
+    const LV2_Atom wanted { 0, uiWantedType };
+    uiHost.write(uiHost.controller, EditorInputPort(), sizeof wanted, uiEventTransfer, &wanted);
+  }
   OnHostTimer();
   // Held for the run: the tick may stop itself.
   if (const std::shared_ptr<const std::function<void()>> tick = displayTick) (*tick)();
@@ -63,7 +92,32 @@ void ILv2Binding::UiPortEvent(std::uint32_t port, float value)
   // The plug-in's own value reaches the editor through the 20 ms tick; only a value the
   // plug-in has not taken yet is shown from here.
   if (real == param->Value()) return;
+  // An instance that runs no more (the UI's own, or one a host keeps for its UI alone, which it
+  // activated once and deactivated) takes the value here, as a run would take it from the port.
+  if (!active && (heldForUi || deactivated))
+  {
+    param->Set(real);
+    QueueParamForEditor(index, real, false);
+    OnParamChange(index, ChangeSource::kHost, 0);
+    return;
+  }
   SendParamValueToEditor(index, real, false);
+}
+
+void ILv2Binding::UiAtomEvent(std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+{
+  if (!editorOpen || port != AnalysisPort() || format == 0 || format != uiEventTransfer || !buffer ||
+      size < sizeof(LV2_Atom))
+    return;
+  const auto* atom = static_cast<const LV2_Atom*>(buffer);
+  if (atom->type != uiPacketType || atom->size > size - sizeof(LV2_Atom)) return;
+  // Only the engine's two packet layouts: a meter level or a spectrum buffer.
+  constexpr std::array<std::uint32_t, 2> kPacketBytes { sizeof(ISenderPacket<1, float>),
+                                                        sizeof(ISenderPacket<1, std::array<float, 4096>>) };
+  if (atom->size != kPacketBytes[0] && atom->size != kPacketBytes[1]) return;
+  std::int32_t controlTag = 0;
+  std::memcpy(&controlTag, atom + 1, sizeof controlTag);
+  SendPacketToControl(controlTag, 0, int(atom->size), atom + 1);
 }
 
 bool ILv2Binding::StartDisplayTick(std::uint32_t, std::function<void()> tick)

@@ -125,4 +125,16 @@ void Ombrix::OnIdleTick()
   processor.TransmitPackets(*this);
 }
 
+#if defined(OMBRIX_LV2)
+void Ombrix::TransmitAnalysis(Lv2AnalysisWriter& writer) noexcept
+{
+  processor.TransmitPackets(writer);
+}
+
+void Ombrix::GatherAnalysis(bool wanted) noexcept
+{
+  processor.SetAnalysisWanted(wanted);
+}
+#endif
+
 } // namespace kit::ui

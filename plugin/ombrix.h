@@ -47,7 +47,14 @@ public:
 
   [[nodiscard]] const DitherProcessor& Processor() const noexcept { return processor; }
 
-#if !defined(OMBRIX_LV2)
+#if defined(OMBRIX_LV2)
+protected:
+  // Audio thread: the analysis as messages for a UI that cannot reach this instance.
+  void TransmitAnalysis(Lv2AnalysisWriter& writer) noexcept override;
+  void GatherAnalysis(bool wanted) noexcept override;
+
+public:
+#else
   // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h). LV2 asks the descriptor instead
   // (plugin/lv2/ombrix_lv2_seed.h).
   [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;

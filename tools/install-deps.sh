@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsndfile1-dev libcairo2-dev libfreetype-dev libpng-dev
-  libjpeg62-turbo-dev fonts-roboto-unhinted libx11-dev libxext-dev lv2-dev)
+  libjpeg62-turbo-dev fonts-roboto-unhinted libx11-dev libxext-dev lv2-dev libgtk-3-dev)
 if [ "${1:-}" = --tests ]; then
   shift
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev locales clang libclang-rt-14-dev libxtst-dev xvfb

@@ -1,16 +1,21 @@
 // What an LV2 host reaches in Ombrix.so: the two plug-ins (mono and stereo, the ports of an
 // LV2 plug-in being fixed) and the editor as their X11 UI, which reaches its instance through
-// the host's instance access. Instances are made one at a time under the construction lock.
+// the host's instance access, or without it opens on a UI-side instance of its own that shows
+// the analysis messages of the running one. Instances are made one at a time under the
+// construction lock.
 #include "lv2/lv2_uris.h"
 #include "plugin/lv2/ombrix_lv2_seed.h"
 #include "plugin/ombrix.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -140,6 +145,31 @@ LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, cons
   }
 }
 
+// An open UI: the instance its editor belongs to, and that instance when the UI made it itself.
+struct UiHandle
+{
+  ILv2Binding* binding = nullptr;
+  std::unique_ptr<Ombrix> own;
+};
+
+// The sample rate the host's UI options state, or 0.
+double UiSampleRate(const LV2_Feature* const* features) noexcept
+{
+  const auto* option = static_cast<const LV2_Options_Option*>(FeatureData(features, LV2_OPTIONS__options));
+  const auto* map = static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+  if (!option || !map) return 0.0;
+  const LV2_URID key = map->map(map->handle, LV2_PARAMETERS__sampleRate);
+  const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+  for (; option->key != 0; ++option)
+    if (option->key == key && option->type == floatType && option->size == sizeof(float) && option->value)
+    {
+      float rate = 0.0f;
+      std::memcpy(&rate, option->value, sizeof rate);
+      return double(rate);
+    }
+  return 0.0;
+}
+
 LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                            LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
@@ -147,35 +177,76 @@ LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const
   void* instance = const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI));
   if (!pluginUri || (std::strcmp(pluginUri, kit::kLv2MonoUri) != 0 && std::strcmp(pluginUri, kit::kLv2StereoUri) != 0))
     return nullptr;
-  if (!parent || !instance || !widget || !write) return nullptr;
+  if (!parent || !widget || !write) return nullptr;
   const kit::Lv2UiHost host { write, controller,
                               static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize)),
-                              static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch)) };
-  ILv2Binding* binding = Binding(instance);
-  const unsigned long window = Guarded(0ul, [&] { return binding->OpenUi(parent, host); });
-  if (window == 0) return nullptr;
+                              static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch)),
+                              static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map)) };
+  auto* ui = new (std::nothrow) UiHandle;
+  if (!ui) return nullptr;
+  ui->binding = Binding(instance);
+  if (!instance)
+  {
+    // The running instance is out of reach: the editor opens on one of the UI's own, which the
+    // control ports' events and the analysis messages keep up to date.
+    const LV2_Descriptor* descriptor = std::strcmp(pluginUri, kit::kLv2MonoUri) == 0 ? &kMono : &kStereo;
+    // The rate the host states, else the most common one: it only places the axis' marks.
+    const double stated = UiSampleRate(features);
+    const double rate = stated > 0.0 ? stated : 48000.0;
+    ui->binding = Guarded(static_cast<ILv2Binding*>(nullptr),
+                          [&]
+                          {
+                            const std::lock_guard<std::mutex> lock(ConstructionLock());
+                            ui->own = std::make_unique<Ombrix>(
+                                kit::PluginCreateInfo { descriptor, rate, descriptor == &kMono ? 1 : 2, features });
+                            ui->own->PrepareAsUiInstance(rate);
+                            return static_cast<ILv2Binding*>(ui->own.get());
+                          });
+  }
+  const unsigned long window =
+      ui->binding ? Guarded(0ul, [&] { return ui->binding->OpenUi(parent, host); }) : 0ul;
+  if (window == 0)
+  {
+    if (ui->own) ui->own->DeleteEditorGraphics();
+    delete ui;
+    return nullptr;
+  }
   *widget = reinterpret_cast<LV2UI_Widget>(window);
-  return binding;
+  return ui;
 }
 
-void UiCleanup(LV2UI_Handle ui)
+UiHandle& Ui(LV2UI_Handle ui) noexcept
 {
-  Guarded([ui] { Binding(ui)->CloseUi(); });
+  return *static_cast<UiHandle*>(ui);
+}
+
+void UiCleanup(LV2UI_Handle handle)
+{
+  UiHandle* ui = &Ui(handle);
+  Guarded([ui] { ui->binding->CloseUi(); });
+  if (ui->own) ui->own->DeleteEditorGraphics();
+  delete ui;
 }
 
 void UiPortEvent(LV2UI_Handle ui, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
 {
+  ILv2Binding* binding = Ui(ui).binding;
+  if (format != 0)
+  {
+    Guarded([&] { binding->UiAtomEvent(port, size, format, buffer); });
+    return;
+  }
   // Format 0 is a control port's float.
-  if (format != 0 || size != sizeof(float) || !buffer) return;
+  if (size != sizeof(float) || !buffer) return;
   float value = 0.0f;
   std::memcpy(&value, buffer, sizeof value);
-  Guarded([&] { Binding(ui)->UiPortEvent(port, value); });
+  Guarded([&] { binding->UiPortEvent(port, value); });
 }
 
 int UiIdle(LV2UI_Handle ui)
 {
   // A tick that failed closes nothing; the next one tries again.
-  return Guarded(0, [ui] { return Binding(ui)->UiIdle(); });
+  return Guarded(0, [ui] { return Ui(ui).binding->UiIdle(); });
 }
 
 constexpr LV2UI_Idle_Interface kIdleInterface { &UiIdle };

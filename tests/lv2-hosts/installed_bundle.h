@@ -41,6 +41,9 @@ enum Control : std::uint32_t
 inline constexpr std::array<const char*, kControlPorts> kControlSymbols { "dither", "psychoacoustic_power",
                                                                           "target_bits", "show_graph",
                                                                           "shaping_curve" };
+// After the audio ports: the analysis output and the editor's input, atom ports a host without a
+// UI leaves unconnected.
+inline constexpr std::uint32_t kAtomPorts = 2;
 
 class InstalledBundle
 {

@@ -113,6 +113,8 @@ protected:
     hostEnvironment.insert(hostEnvironment.end(),
                            { "DISPLAY=" + server->DisplayName(), "LV2_PATH=" + bundle.LV2Path(),
                              "HOME=" + (bundle.Folder() / "home").string(), "NO_AT_BRIDGE=1",
+                             // As Audacity's build runs suil: no wrapper module to embed an X11 UI.
+                             "SUIL_MODULE_DIR=" + (bundle.Folder() / "no-suil-modules").string(),
                              // No zoom another test saved: the editor opens at 100 %.
                              "XDG_CONFIG_HOME=" + (bundle.Folder() / "home" / ".config").string() });
     jalv = std::make_unique<ChildProcess>(std::vector<std::string> { "jalv.gtk3", kLv2StereoUri }, hostEnvironment,

@@ -1,3 +1,4 @@
+#include "lv2/lv2_analysis_messages.h"
 #include "tests/lv2-hosts/installed_bundle.h"
 #include "tests/support/child_process.h"
 
@@ -43,25 +44,35 @@ TEST(Lv2Description, Lv2ValidateFindsNothing)
   EXPECT_EQ(text.find("error:"), std::string::npos) << text;
 }
 
-// Ombrix.so exports the plug-ins' and the UI's descriptor functions and nothing else.
-TEST(Lv2Description, TheBinaryExportsExactlyTheTwoDescriptorFunctions)
+// Ombrix.so exports the plug-ins' and the UI's descriptor functions and nothing else; OmbrixGtk3.so
+// only its UI's.
+TEST(Lv2Description, TheBinariesExportExactlyTheirDescriptorFunctions)
 {
   const InstalledBundle bundle;
-  const auto listing = bundle.Folder() / "nm.txt";
-  test::ChildProcess nm(
-      { "nm", "-D", "--defined-only", (bundle.Folder() / "lv2" / "Ombrix.lv2" / "Ombrix.so").string() }, {},
-      listing.string());
-  ASSERT_EQ(nm.Wait(), 0) << FileText(listing);
-  std::set<std::string> exported;
-  std::istringstream lines(FileText(listing));
-  for (std::string line; std::getline(lines, line);)
+  struct Binary
   {
-    // "<address> <type> <name>"
-    std::istringstream fields(line);
-    std::string address, type, name;
-    if (fields >> address >> type >> name) exported.insert(name);
+    const char* name;
+    std::set<std::string> exports;
+  };
+  for (const Binary& binary : { Binary { kLv2BinaryName, { "lv2_descriptor", "lv2ui_descriptor" } },
+                                Binary { kLv2Gtk3BinaryName, { "lv2ui_descriptor" } } })
+  {
+    SCOPED_TRACE(binary.name);
+    const auto listing = bundle.Folder() / "nm.txt";
+    test::ChildProcess nm({ "nm", "-D", "--defined-only", (bundle.Folder() / "lv2" / "Ombrix.lv2" / binary.name).string() },
+                          {}, listing.string());
+    ASSERT_EQ(nm.Wait(), 0) << FileText(listing);
+    std::set<std::string> exported;
+    std::istringstream lines(FileText(listing));
+    for (std::string line; std::getline(lines, line);)
+    {
+      // "<address> <type> <name>"
+      std::istringstream fields(line);
+      std::string address, type, name;
+      if (fields >> address >> type >> name) exported.insert(name);
+    }
+    EXPECT_EQ(exported, binary.exports);
   }
-  EXPECT_EQ(exported, (std::set<std::string> { "lv2_descriptor", "lv2ui_descriptor" }));
 }
 
 std::string AsString(const LilvNode* node)
@@ -114,6 +125,10 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
   LilvNode* audioClass = lilv_new_uri(world, LV2_CORE__AudioPort);
   LilvNode* controlClass = lilv_new_uri(world, LV2_CORE__ControlPort);
   LilvNode* x11Class = lilv_new_uri(world, LV2_UI__X11UI);
+  LilvNode* gtk3Class = lilv_new_uri(world, LV2_UI__Gtk3UI);
+  LilvNode* atomClass = lilv_new_uri(world, LV2_ATOM__AtomPort);
+  LilvNode* optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
+  LilvNode* minimumSize = lilv_new_uri(world, "http://lv2plug.in/ns/ext/resize-port#minimumSize");
   LilvNode* required = lilv_new_uri(world, LV2_CORE__requiredFeature);
   for (const Plugin& expected : plugins)
   {
@@ -139,12 +154,13 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     lilv_nodes_free(requiredFeatures);
 
     const auto audioPorts = std::uint32_t(2 * expected.audioInputs.size());
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + audioPorts);
+    const auto audioEnd = 4 + audioPorts;
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + audioPorts + test::kAtomPorts);
     for (std::uint32_t i = 0; i < 5; ++i)
     {
       const Control& control = controls[i];
       SCOPED_TRACE(control.symbol);
-      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i < 4 ? i : i + audioPorts);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i < 4 ? i : i + audioPorts + test::kAtomPorts);
       EXPECT_TRUE(lilv_port_is_a(plugin, port, inputClass));
       EXPECT_TRUE(lilv_port_is_a(plugin, port, controlClass));
       EXPECT_EQ(AsString(lilv_port_get_symbol(plugin, port)), control.symbol);
@@ -177,7 +193,7 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
-    for (std::uint32_t i = 4; i < 4 + audioPorts; ++i)
+    for (std::uint32_t i = 4; i < audioEnd; ++i)
     {
       const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
       EXPECT_TRUE(lilv_port_is_a(plugin, port, audioClass));
@@ -186,21 +202,54 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
     }
     EXPECT_EQ(inputs, expected.audioInputs);
     EXPECT_EQ(outputs, expected.audioOutputs);
+    // The analysis output, then the editor's input: atom sequences of a declared size, on the
+    // control channel, optional to connect (lv2apply connects neither).
+    const std::pair<const char*, const LilvNode*> atomPorts[] = { { "analysis", outputClass }, { "editor", inputClass } };
+    for (std::uint32_t i = audioEnd; i < audioEnd + test::kAtomPorts; ++i)
+    {
+      const auto& [symbol, direction] = atomPorts[i - audioEnd];
+      SCOPED_TRACE(symbol);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+      EXPECT_EQ(AsString(lilv_port_get_symbol(plugin, port)), symbol);
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, direction));
+      EXPECT_TRUE(lilv_port_is_a(plugin, port, atomClass));
+      EXPECT_TRUE(lilv_port_has_property(plugin, port, optional));
+      LilvNode* size = lilv_port_get(plugin, port, minimumSize);
+      EXPECT_EQ(lilv_node_as_int(size), int(Lv2AnalysisWriter::kPortBytes));
+      lilv_node_free(size);
+    }
 
+    // The GTK 3 UI comes first: a GTK 3 host that takes the first UI it can show takes it.
+    struct Ui
+    {
+      const char* uri;
+      const LilvNode* uiClass;
+      std::set<std::string> requiredFeatures;
+    };
+    // Neither needs instance access: without it the editor shows the analysis messages.
+    const Ui expectedUis[] = { { kLv2Gtk3UiUri, gtk3Class, {} },
+                               { kLv2UiUri, x11Class, { LV2_UI__parent, LV2_UI__idleInterface } } };
     LilvUIs* uis = lilv_plugin_get_uis(plugin);
-    ASSERT_EQ(lilv_uis_size(uis), 1u);
-    const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
-    EXPECT_EQ(AsString(lilv_ui_get_uri(ui)), kLv2UiUri);
-    EXPECT_TRUE(lilv_ui_is_a(ui, x11Class));
-    std::set<std::string> uiRequires;
-    LilvNodes* features = lilv_world_find_nodes(world, lilv_ui_get_uri(ui), required, nullptr);
-    LILV_FOREACH(nodes, it, features) uiRequires.insert(AsString(lilv_nodes_get(features, it)));
-    lilv_nodes_free(features);
-    EXPECT_EQ(uiRequires, (std::set<std::string> { LV2_UI__parent, LV2_UI__idleInterface,
-                                                   "http://lv2plug.in/ns/ext/instance-access" }));
+    ASSERT_EQ(lilv_uis_size(uis), std::size(expectedUis));
+    const Ui* expectedUi = expectedUis;
+    LILV_FOREACH(uis, it, uis)
+    {
+      const LilvUI* ui = lilv_uis_get(uis, it);
+      SCOPED_TRACE(expectedUi->uri);
+      EXPECT_EQ(AsString(lilv_ui_get_uri(ui)), expectedUi->uri);
+      EXPECT_TRUE(lilv_ui_is_a(ui, expectedUi->uiClass));
+      std::set<std::string> uiRequires;
+      LilvNodes* features = lilv_world_find_nodes(world, lilv_ui_get_uri(ui), required, nullptr);
+      LILV_FOREACH(nodes, feature, features) uiRequires.insert(AsString(lilv_nodes_get(features, feature)));
+      lilv_nodes_free(features);
+      EXPECT_EQ(uiRequires, expectedUi->requiredFeatures);
+      ++expectedUi;
+    }
     lilv_uis_free(uis);
   }
-  for (LilvNode* node : { inputClass, outputClass, audioClass, controlClass, x11Class, required }) lilv_node_free(node);
+  for (LilvNode* node :
+       { inputClass, outputClass, audioClass, controlClass, x11Class, gtk3Class, atomClass, optional, minimumSize, required })
+    lilv_node_free(node);
 }
 
 } // namespace

@@ -96,22 +96,22 @@ TEST_F(Lv2Editor, EditsWriteTheControlPortAndThePluginFollowsIt)
   EXPECT_EQ(ControlOf(kParamTargetBits)->GetValue(), bits.ToNormalized(24.0));
 }
 
-// "Shaping Curve" travels on its own port, after the audio ports (8 on the stereo plug-in):
+// "Shaping Curve" travels on its own port, after the audio and atom ports (10 on the stereo plug-in):
 // the editor writes and touches that port, the plug-in follows it, and the host's value for it
-// shows on the selector; port 4, the left input, is no parameter's.
+// shows on the selector; port 4, the left input, and port 8, the analysis output, are no parameter's.
 TEST_F(Lv2Editor, TheCurveTravelsOnItsPortAfterTheAudioPorts)
 {
   lv2->ConnectAll(64);
   lv2->Activate();
   ASSERT_TRUE(lv2->OpenUi(parent));
   ILv2Binding& binding = lv2->Binding();
-  ASSERT_EQ(binding.ControlPort(kParamShapingCurve), 8u);
+  ASSERT_EQ(binding.ControlPort(kParamShapingCurve), 10u);
   const IParam& curve = *binding.GetParam(kParamShapingCurve);
   binding.BeginParamGestureFromEditor(kParamShapingCurve);
   binding.SetParamFromEditor(kParamShapingCurve, curve.ToNormalized(1.0));
   binding.EndParamGestureFromEditor(kParamShapingCurve);
-  EXPECT_EQ(lv2->writes, (std::vector<std::pair<std::uint32_t, float>> { { 8u, 1.0f } }));
-  EXPECT_EQ(lv2->touches, (std::vector<std::pair<std::uint32_t, bool>> { { 8u, true }, { 8u, false } }));
+  EXPECT_EQ(lv2->writes, (std::vector<std::pair<std::uint32_t, float>> { { 10u, 1.0f } }));
+  EXPECT_EQ(lv2->touches, (std::vector<std::pair<std::uint32_t, bool>> { { 10u, true }, { 10u, false } }));
   lv2->Run(64);
   EXPECT_EQ(curve.Value(), 1.0);
   EXPECT_EQ(lv2->Idle(), 0);
@@ -119,8 +119,9 @@ TEST_F(Lv2Editor, TheCurveTravelsOnItsPortAfterTheAudioPorts)
   ASSERT_NE(ControlOf(kParamShapingCurve), nullptr);
   EXPECT_EQ(ControlOf(kParamShapingCurve)->GetValue(), 1.0);
   lv2->PortEvent(4, 0.0f);
-  EXPECT_EQ(ControlOf(kParamShapingCurve)->GetValue(), 1.0);
   lv2->PortEvent(8, 0.0f);
+  EXPECT_EQ(ControlOf(kParamShapingCurve)->GetValue(), 1.0);
+  lv2->PortEvent(10, 0.0f);
   EXPECT_EQ(ControlOf(kParamShapingCurve)->GetValue(), 0.0);
 }
 

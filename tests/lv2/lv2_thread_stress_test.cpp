@@ -1,3 +1,4 @@
+#include "lv2/lv2_analysis_messages.h"
 #include "tests/support/lv2_instance.h"
 #include "tests/support/preference_folder.h"
 #include "tests/support/xvfb_server.h"
@@ -7,10 +8,13 @@
 // Last: Xlib's macros would spoil the declarations above.
 #include <X11/Xlib.h>
 
+#include <lv2/atom/atom.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace kit
 {
@@ -84,6 +88,77 @@ TEST(Lv2ThreadStress, RunAndTheOpenEditorShareOnlyRingsAndAtomics)
     stop.store(true, std::memory_order_release);
     audio.join();
     EXPECT_EQ(bits.Value(), double(lv2.controls[kParamTargetBits]));
+  }
+  XCloseDisplay(display);
+}
+
+// The audio thread writes the analysis as messages for a UI elsewhere, draining the senders
+// itself, while the UI thread opens and closes an editor on the same instance, which takes the
+// draining over while it is open. Under ThreadSanitizer this shows the hand-over is clean: one
+// thread drains the rings at a time.
+TEST(Lv2ThreadStress, MessagesAndAnEditorOfTheInstanceTakeTurnsAtTheAnalysis)
+{
+  const test::PreferenceFolder preferences;
+  std::string error;
+  const auto server = test::XvfbServer::Start(error);
+  ASSERT_NE(server, nullptr) << error;
+  ::setenv("DISPLAY", server->DisplayName().c_str(), 1);
+  Display* display = XOpenDisplay(server->DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 525, 0, 0, 0);
+  XMapWindow(display, parent);
+  XSync(display, False);
+
+  {
+    Lv2Instance lv2(2, 48000.0, { true, 256 });
+    lv2.ConnectAll(256);
+    std::vector<std::uint64_t> output(Lv2AnalysisWriter::kPortBytes / 8);
+    std::vector<std::uint64_t> input(64);
+    auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.data());
+    auto* in = reinterpret_cast<LV2_Atom_Sequence*>(input.data());
+    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), out);
+    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), in);
+    lv2.controls[kParamDither] = 1.0f;
+    lv2.Activate();
+    const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
+    const LV2_URID wantedType = lv2.Map().Map(kLv2AnalysisWantedUri);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<std::size_t> messageBlocks { 0 };
+    std::thread audio(
+        [&]
+        {
+          for (std::size_t b = 0; !stop.load(std::memory_order_acquire); ++b)
+          {
+            for (auto& channel : lv2.inputs)
+              for (std::size_t i = 0; i < channel.size(); ++i)
+                channel[i] = float(0.4 * std::sin(0.02 * double(i + 256 * b)));
+            // A UI elsewhere asks in every block.
+            in->atom = { sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event), sequenceType };
+            in->body = { 0, 0 };
+            *reinterpret_cast<LV2_Atom_Event*>(in + 1) = { { 0 }, { 0, wantedType } };
+            out->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 };
+            lv2.Run(256);
+            if (out->atom.size > sizeof(LV2_Atom_Sequence_Body)) messageBlocks.fetch_add(1, std::memory_order_relaxed);
+            blocks.fetch_add(1, std::memory_order_release);
+          }
+        });
+
+    ILv2Binding& binding = lv2.Binding();
+    const Lv2UiHost host { [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {}, nullptr,
+                           nullptr, nullptr, lv2.Map().Feature() };
+    for (int round = 0; round < 20; ++round)
+    {
+      ASSERT_NE(binding.OpenUi(reinterpret_cast<void*>(parent), host), 0ul);
+      for (int tick = 0; tick < 5; ++tick) EXPECT_EQ(binding.UiIdle(), 0);
+      binding.CloseUi();
+      const int before = blocks.load(std::memory_order_acquire);
+      while (blocks.load(std::memory_order_acquire) < before + 3) std::this_thread::yield();
+    }
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_GT(messageBlocks.load(), 0u);
   }
   XCloseDisplay(display);
 }

@@ -43,10 +43,11 @@ int main(int argc, char** argv)
   const kit::Lv2PluginEntry plugins[] = { { kit::kLv2MonoUri, name + " (mono)", &mono },
                                           { kit::kLv2StereoUri, name + " (stereo)", &stereo } };
   const kit::Lv2Project project { kit::kLv2ProjectUri, name, Ombrix::Config().makerName, kComment, kit::kLv2SeedUri };
+  const kit::Lv2Uis uis { kit::kLv2UiUri, kit::kLv2Gtk3UiUri, kit::kLv2Gtk3BinaryName };
   const std::string folder = argv[1];
   if (!WriteFile(folder + "/manifest.ttl",
-                 kit::ManifestTurtle(plugins, kit::kLv2UiUri, kit::kLv2BinaryName, kDescriptionFile)) ||
-      !WriteFile(folder + "/" + kDescriptionFile, kit::PluginsTurtle(plugins, project, kit::kLv2UiUri)))
+                 kit::ManifestTurtle(plugins, uis, kit::kLv2BinaryName, kDescriptionFile)) ||
+      !WriteFile(folder + "/" + kDescriptionFile, kit::PluginsTurtle(plugins, project, uis)))
   {
     std::fprintf(stderr, "ombrix-lv2-turtle: cannot write the bundle's Turtle into %s\n", folder.c_str());
     return 1;
