@@ -14,6 +14,7 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,9 +107,15 @@ public:
   // Audio thread. No MIDI port: nothing is sent.
   [[nodiscard]] bool SendMidiMessage(const MidiMessage& message) noexcept override;
 
+  // Main thread, from a state save: the value the next run takes from its control port when
+  // the host has set one since the last run, else the parameter's value.
+  [[nodiscard]] double SavedParamValue(int index) const override;
+
 private:
   // Audio thread.
   void ApplyControlPorts() noexcept;
+  // Whether the port holds another value than at the last run (or none was seen yet).
+  [[nodiscard]] bool PortChanged(std::size_t index, float portValue) const noexcept;
   void RenderPiece(std::uint32_t offset, int frames) noexcept;
   // Main thread: one line in the host's log, or on stderr without one.
   void Log(std::string_view text) const;
@@ -125,9 +132,10 @@ private:
   std::vector<const float*> controlPorts;
   std::vector<const float*> inputPorts;
   std::vector<float*> outputPorts;
-  // Audio thread: each control's value at the last run, and whether one was seen.
-  std::vector<float> lastControlValues;
-  std::vector<std::uint8_t> controlSeen;
+  // Written by run and by a state restore, read by run and by a state save, which a host may
+  // call beside run: each control's value at the last run or restore, and whether one was seen.
+  std::vector<std::atomic<float>> lastControlValues;
+  std::vector<std::atomic<bool>> controlSeen;
   // Audio thread: one piece's buffers.
   std::vector<const float*> pieceInputs;
   std::vector<float*> pieceOutputs;
