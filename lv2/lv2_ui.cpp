@@ -58,11 +58,11 @@ void ILv2Binding::UiPortEvent(std::uint32_t port, float value)
 {
   IParam* param = port < std::uint32_t(NParams()) ? GetParam(int(port)) : nullptr;
   if (!param || std::isnan(value)) return;
-  const double real = param->Conform(double(value));
-  // The plug-in's own value reaches the editor through the 20 ms tick; only a value the
-  // plug-in has not taken yet is shown from here.
-  if (real == param->Value()) return;
-  SendParamValueToEditor(int(port), real, false);
+  // Every value the host shows reaches the controls, the plug-in's own included: the instance
+  // the editor sits on is not always the one the host runs (nor running yet), so its
+  // parameter is no measure of what the editor shows. A value the controls hold already
+  // changes nothing.
+  SendParamValueToEditor(int(port), param->Conform(double(value)), false);
 }
 
 bool ILv2Binding::StartDisplayTick(std::uint32_t, std::function<void()> tick)
