@@ -208,15 +208,15 @@ TEST_F(JalvEditor, AClickOnTheDitherLampChangesTheControlPort)
   EXPECT_GT(after.Green(300, 120), after.Red(300, 120));
 }
 
-// The zoom corner dragged to 150 %: the editor asks jalv through ui:resize, and jalv's window
-// grows to hold it.
+// The zoom corner dragged to 150 % through many sizes: the editor asks jalv through ui:resize,
+// jalv's window grows to hold it, and GTK finds every size the editor states consistent (no
+// warning of a smallest size above the natural one).
 TEST_F(JalvEditor, TheZoomCornerResizesTheHostWindow)
 {
   const std::pair<int, int> hostBefore = SizeOf(HostWindow());
   test::MovePointerTo(display, editor, 490, 515);
   test::PressButton(display, 1, true);
-  test::MovePointerTo(display, editor, 600, 640);
-  test::MovePointerTo(display, editor, 735, 772);
+  for (int step = 1; step <= 20; ++step) test::MovePointerTo(display, editor, 490 + 245 * step / 20, 515 + 257 * step / 20);
   test::PressButton(display, 1, false);
   const std::pair<int, int> zoomed { 750, 787 };
   EXPECT_TRUE(WaitFor([&] { return SizeOf(editor) == zoomed; })) << SizeOf(editor).first;
@@ -237,6 +237,9 @@ TEST_F(JalvEditor, TheZoomCornerResizesTheHostWindow)
         return zoomedFrame.width == 750 && zoomedFrame.At(600, 700) != 0;
       }));
   EXPECT_TRUE(zoomedFrame.WritePng(kPictureFolder / "jalv-zoomed-150.png"));
+  const std::string log = FileText(bundle.Folder() / "jalv.log");
+  EXPECT_EQ(log.find("natural size must be"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Gtk-WARNING"), std::string::npos) << log;
 }
 
 } // namespace

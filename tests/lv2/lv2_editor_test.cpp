@@ -9,7 +9,10 @@
 
 // Last: Xlib's macros would spoil the declarations above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -232,10 +235,36 @@ TEST_F(Lv2Editor, TheCaptionsFollowThePortEventsOfAHostThatRunsAnotherInstance)
   EXPECT_EQ(test::ControlOfParam<ui::ICaptionControl>(editor, kParamTargetBits)->Text(), "16 ");
 }
 
-// The zoom corner's resize reaches the host through its resize feature.
+// The smallest and the natural size the editor's window states in its normal size hints, as
+// suil's GTK wrapper reads them: {min width, min height, natural width, natural height}.
+std::array<int, 4> SizeHints(Display* display, Window window)
+{
+  XSizeHints hints {};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display, window, &hints, &supplied)) return {};
+  if ((hints.flags & PMinSize) == 0 || (hints.flags & PBaseSize) == 0) return {};
+  return { hints.min_width, hints.min_height, hints.base_width, hints.base_height };
+}
+
+// The zoom corner's resize reaches the host through its resize feature, and the window's size
+// hints say the new size as both its smallest and its natural size, at every zoom.
 TEST_F(Lv2Editor, ZoomingAsksTheHostToResize)
 {
   ASSERT_TRUE(lv2->OpenUi(parent));
+  const auto editorWindow = static_cast<Window>(
+      reinterpret_cast<std::uintptr_t>(lv2->Binding().EditorGraphics()->WindowHandle()));
+  EXPECT_EQ(SizeHints(display, editorWindow), (std::array<int, 4> { 500, 525, 500, 525 }));
+  for (const float zoom : { 1.25f, 1.5f, 0.75f, 1.0f })
+  {
+    SCOPED_TRACE(zoom);
+    lv2->resizes.clear();
+    lv2->Binding().EditorGraphics()->ApplySize(500, 525, zoom, true);
+    ASSERT_EQ(lv2->resizes.size(), 1u);
+    const auto [width, height] = lv2->resizes.front();
+    EXPECT_NEAR(width, 500.0f * zoom, 1.0f);
+    EXPECT_NEAR(height, 525.0f * zoom, 1.0f);
+    EXPECT_EQ(SizeHints(display, editorWindow), (std::array<int, 4> { width, height, width, height }));
+  }
   lv2->resizes.clear();
   lv2->Binding().EditorGraphics()->ApplySize(500, 525, 2.0f, true);
   EXPECT_EQ(lv2->resizes, (std::vector<std::pair<int, int>> { { 1000, 1050 } }));
