@@ -18,7 +18,7 @@ echo "Installed $HOME/.clap/Ombrix.clap"
 # The bundle likewise, made whole beside its place and renamed into it; the old bundle goes after.
 mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/.Ombrix.lv2.new" "$HOME/.lv2/.Ombrix.lv2.old"
-cp -R build/Ombrix.lv2 "$HOME/.lv2/.Ombrix.lv2.new"
+cp -R build/lv2-bundle/Ombrix.lv2 "$HOME/.lv2/.Ombrix.lv2.new"
 [ -e "$HOME/.lv2/Ombrix.lv2" ] && mv "$HOME/.lv2/Ombrix.lv2" "$HOME/.lv2/.Ombrix.lv2.old"
 mv "$HOME/.lv2/.Ombrix.lv2.new" "$HOME/.lv2/Ombrix.lv2"
 rm -rf "$HOME/.lv2/.Ombrix.lv2.old"

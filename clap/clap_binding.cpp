@@ -130,8 +130,10 @@ void IClapBinding::OnMainThread()
 {
   const std::uint32_t due = tickRequests.Take();
   // Ticks the host calls back for on another thread are dropped, not run there: they touch the
-  // editor's window and empty queues the main thread empties. The next tick asks again.
+  // editor's window and empty queues the main thread empties. The next tick asks again; record
+  // changes wait for the next callback on the main thread.
   if (IsDestroying() || HostSaysNotMainThread()) return;
+  ApplyRecordChanges();
   if (due & TickRequests::kHostTick) RunHostTick();
   if (due & TickRequests::kDisplayTick) RunDisplayTick();
 }
@@ -205,6 +207,7 @@ bool IClapBinding::ImplementsTimerSupport() const
 void IClapBinding::OnTimer(clap_id id)
 {
   if (id == CLAP_INVALID_ID || IsDestroying()) return;
+  const HostCallbackScope inside(hostCallbackDepth);
   if (id == timerId)
     RunHostTick();
   else if (id == displayTimerId)
@@ -216,6 +219,7 @@ void IClapBinding::OnDestroying()
   if (timer) timer->Stop();
   StopDisplayTick();
   UnwatchDescriptor();
+  ApplyRecordChanges();
 }
 
 void IClapBinding::ReleaseEditor()

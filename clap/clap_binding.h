@@ -136,7 +136,10 @@ public:
   // The open editor window's services (main thread). The display tick comes from a host timer
   // when the host runs timers, else from a ticker thread asking for main-thread callbacks; the
   // descriptor is watched only by a host with descriptor support. A second start or watch
-  // replaces the first.
+  // replaces the first. Asked for inside the host's own timer or descriptor callback, the
+  // host's records are left as they are (a stopped timer ticks nothing, an unwatched descriptor
+  // runs nothing) and change in the next main-thread callback: a host may be walking its list
+  // of records, or write to the record after the callback returns.
   [[nodiscard]] bool StartDisplayTick(std::uint32_t intervalMs, std::function<void()> tick) override;
   // Joins the ticker: the tick never runs after it returns.
   void StopDisplayTick() override;
@@ -166,6 +169,23 @@ public:
   [[nodiscard]] int SelectedConfig() const noexcept { return selectedConfig; }
 
 private:
+  // Counts a host timer or descriptor callback under way for its duration.
+  class HostCallbackScope
+  {
+  public:
+    explicit HostCallbackScope(int& callbackDepth) noexcept
+        : depth(callbackDepth)
+    {
+      ++depth;
+    }
+    ~HostCallbackScope() { --depth; }
+    HostCallbackScope(const HostCallbackScope&) = delete;
+    HostCallbackScope& operator=(const HostCallbackScope&) = delete;
+
+  private:
+    int& depth;
+  };
+
   // Audio thread, or the main thread in a flush outside processing.
   void ConvertInputEvents(const clap_input_events* in) noexcept;
   void PushParamEventsToHost(const clap_output_events* out) noexcept;
@@ -186,6 +206,13 @@ private:
   // which is not so while one is pending for either tick or the instance is being destroyed.
   [[nodiscard]] bool MarkTickDue(TickRequests::Tick tick) noexcept;
   void RunDisplayTick();
+  // The display tick's timer: a host timer when the host runs them, else a ticker thread.
+  [[nodiscard]] bool StartDisplayTimer(std::uint32_t intervalMs);
+  [[nodiscard]] bool InsideHostCallback() const noexcept { return hostCallbackDepth > 0; }
+  // Asks the host for a main-thread callback in which the records left inside its callbacks
+  // change; ApplyRecordChanges makes those changes, outside the host's callbacks only.
+  void AskForRecordChanges();
+  void ApplyRecordChanges();
   // The 20 ms tick: first closes an editor whose window was lost.
   void RunHostTick();
   void CloseLostEditor();
@@ -207,8 +234,16 @@ private:
   std::unique_ptr<Timer> displayTimer;
   clap_id displayTimerId = CLAP_INVALID_ID; // when the host runs the display tick
   std::shared_ptr<const std::function<void()>> displayTick;
+  std::uint32_t displayIntervalMs = 0;
   int watchedFd = -1;
   std::shared_ptr<const std::function<void()>> onWatchedReadable;
+  // Main thread: the host's on_timer or on_fd calls under way, and the record changes left
+  // for outside them: the display timer to unregister (it ticks nothing meanwhile), the
+  // display timer to register, the descriptors to unregister (they run nothing meanwhile).
+  int hostCallbackDepth = 0;
+  bool displayTimerResting = false;
+  bool displayTimerWanted = false;
+  std::vector<int> releasedFds;
 
   const int zoomOneWidth; // the editor's size at zoom 1, logical units
   const int zoomOneHeight;

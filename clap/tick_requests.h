@@ -17,6 +17,7 @@ public:
   {
     kHostTick = 1u << 0,    // the 20 ms tick that feeds the editor from the audio thread
     kDisplayTick = 1u << 1, // the open editor's repaint
+    kRecordChanges = 1u << 2, // timer and descriptor records left for outside the host's callbacks
   };
 
   // Ticker thread. True when the caller is to ask the host for a callback: none was pending.

@@ -26,11 +26,16 @@ int IPluginBase::ReadStateChunk(const StateChunk& chunk, int position)
   return UnserializeParams(chunk, position);
 }
 
+double IPluginBase::SavedParamValue(int index) const
+{
+  return GetParam(index)->Value();
+}
+
 bool IPluginBase::SerializeParams(StateChunk& chunk) const
 {
   for (int i = 0; i < NParams(); ++i)
   {
-    const double value = GetParam(i)->Value();
+    const double value = SavedParamValue(i);
     if (!chunk.Append(&value, sizeof value)) return false;
   }
   return true;

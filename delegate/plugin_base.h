@@ -30,8 +30,10 @@ public:
   [[nodiscard]] virtual bool WriteStateChunk(StateChunk& chunk);
   // Restores a state from position; the position after it, or -1 when the chunk ran out.
   [[nodiscard]] virtual int ReadStateChunk(const StateChunk& chunk, int position);
+  // The real value a state written now holds for the parameter: by default its value.
+  [[nodiscard]] virtual double SavedParamValue(int index) const;
 
-  // Appends every parameter's real value, 8 bytes each, in index order.
+  // Appends every parameter's saved value, 8 bytes each, in index order.
   [[nodiscard]] bool SerializeParams(StateChunk& chunk) const;
   // Sets parameters in index order while 8 bytes remain, conformed; a state that ends just
   // before a parameter appended after the original ones sets that one and the rest to their

@@ -53,13 +53,17 @@ void ICaptionControl::Paint(IDrawContext& drawContext)
 {
   if (const IParam* param = ParamOfSlot(0))
   {
+    // The caption shows the value its slot holds, which every change reaches: the user's own
+    // (through the knob beside it), the host's and the plug-in's. The parameter itself may lag
+    // behind: in an LV2 host it follows the control port only at the next run.
+    const double real = param->Conform(param->FromNormalized(GetValue(0)));
     IParam::Text shown;
-    param->FormatDisplay(param->Value(), false, shown, true);
+    param->FormatDisplay(real, false, shown, true);
     text = shown.View();
     if (showLabel)
     {
       text += ' ';
-      text += param->LabelForValue();
+      text += param->LabelForValue(real);
     }
   }
   ITextControl::Paint(drawContext);

@@ -297,8 +297,13 @@ const IParam::DisplayText* IParam::DisplayTextAt(int index) const noexcept
 
 std::string_view IParam::LabelForValue() const noexcept
 {
+  return LabelForValue(Value());
+}
+
+std::string_view IParam::LabelForValue(double x) const noexcept
+{
   // std::trunc rather than a cast to int: a value beyond int's range stays defined.
-  const double whole = std::trunc(Value());
+  const double whole = std::trunc(x);
   for (const DisplayText& entry : displayTexts)
   {
     if (entry.value == whole && !entry.text.Empty()) return {};

@@ -143,6 +143,8 @@ public:
   // Empty when the current value, truncated to a whole number, has a non-empty display text
   // (the text already says it all); otherwise the label.
   [[nodiscard]] std::string_view LabelForValue() const noexcept;
+  // The same for a real value x instead of the current one.
+  [[nodiscard]] std::string_view LabelForValue(double x) const noexcept;
 
 private:
   EParamType type = kTypeNone;

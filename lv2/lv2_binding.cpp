@@ -56,8 +56,8 @@ ILv2Binding::ILv2Binding(const PluginConfig& config, const PluginCreateInfo& inf
     , controlPorts(std::size_t(config.paramCount), nullptr)
     , inputPorts(std::size_t(channelCount), nullptr)
     , outputPorts(std::size_t(channelCount), nullptr)
-    , lastControlValues(std::size_t(config.paramCount), 0.0f)
-    , controlSeen(std::size_t(config.paramCount), 0)
+    , lastControlValues(std::size_t(config.paramCount))
+    , controlSeen(std::size_t(config.paramCount))
     , pieceInputs(std::size_t(channelCount), nullptr)
     , pieceOutputs(std::size_t(channelCount), nullptr)
 {
@@ -193,9 +193,9 @@ void ILv2Binding::ApplyControlPorts() noexcept
     const float portValue = *port;
     // A NaN names no value: the parameter keeps the one it has.
     if (std::isnan(portValue)) continue;
-    if (controlSeen[i] && portValue == lastControlValues[i]) continue;
-    lastControlValues[i] = portValue;
-    controlSeen[i] = 1;
+    if (!PortChanged(i, portValue)) continue;
+    lastControlValues[i].store(portValue, std::memory_order_relaxed);
+    controlSeen[i].store(true, std::memory_order_relaxed);
     IParam* param = GetParam(int(i));
     const double value = param->Conform(double(portValue));
     // The editor's own write coming back, or the value a restored state already set.
@@ -204,6 +204,24 @@ void ILv2Binding::ApplyControlPorts() noexcept
     QueueParamForEditor(int(i), value, false);
     OnParamChange(int(i), ChangeSource::kHost, 0);
   }
+}
+
+bool ILv2Binding::PortChanged(std::size_t index, float portValue) const noexcept
+{
+  return !controlSeen[index].load(std::memory_order_relaxed) ||
+         portValue != lastControlValues[index].load(std::memory_order_relaxed);
+}
+
+double ILv2Binding::SavedParamValue(int index) const
+{
+  const IParam* param = GetParam(index);
+  const auto i = std::size_t(index);
+  const float* port = i < controlPorts.size() ? controlPorts[i] : nullptr;
+  if (!port) return param->Value();
+  const float portValue = *port;
+  // A host that sets its ports and saves before any audio runs saves what it set.
+  if (std::isnan(portValue) || !PortChanged(i, portValue)) return param->Value();
+  return param->Conform(double(portValue));
 }
 
 void ILv2Binding::RenderPiece(std::uint32_t offset, int frames) noexcept
@@ -264,6 +282,14 @@ LV2_State_Status ILv2Binding::RestoreState(LV2_State_Retrieve_Function retrieve,
   if (!chunk.Append(data, int(size))) return LV2_STATE_ERR_NO_SPACE;
   // A state of another length has set what it covers, as a CLAP load does, and fails.
   const int end = ReadStateChunk(chunk, 0);
+  // The state stands until the host changes a port: what the ports hold now counts as seen.
+  for (std::size_t i = 0; i < controlPorts.size(); ++i)
+  {
+    const float* port = controlPorts[i];
+    if (!port || std::isnan(*port)) continue;
+    lastControlValues[i].store(*port, std::memory_order_relaxed);
+    controlSeen[i].store(true, std::memory_order_relaxed);
+  }
   if (end < 0 || end != chunk.Size()) return LV2_STATE_ERR_UNKNOWN;
   OnStateRestored();
   return LV2_STATE_SUCCESS;

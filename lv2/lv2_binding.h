@@ -129,6 +129,10 @@ public:
   // Audio thread. No MIDI port: nothing is sent.
   [[nodiscard]] bool SendMidiMessage(const MidiMessage& message) noexcept override;
 
+  // Main thread, from a state save: the value the next run takes from its control port when
+  // the host has set one since the last run, else the parameter's value.
+  [[nodiscard]] double SavedParamValue(int index) const override;
+
 protected:
   // Audio thread: the plug-in hands its waiting analysis packets to writer, oldest first.
   virtual void TransmitAnalysis(Lv2AnalysisWriter& writer) noexcept;
@@ -140,6 +144,8 @@ private:
   void ApplyControlPorts() noexcept;
   // Writes the analysis messages while a UI elsewhere asks for them.
   void WriteAnalysisMessages(std::uint32_t frames) noexcept;
+  // Whether the port holds another value than at the last run (or none was seen yet).
+  [[nodiscard]] bool PortChanged(std::size_t index, float portValue) const noexcept;
   void RenderPiece(std::uint32_t offset, int frames) noexcept;
   // Main thread: one line in the host's log, or on stderr without one.
   void Log(std::string_view text) const;
@@ -160,9 +166,10 @@ private:
   std::vector<const float*> controlPorts;
   std::vector<const float*> inputPorts;
   std::vector<float*> outputPorts;
-  // Audio thread: each control's value at the last run, and whether one was seen.
-  std::vector<float> lastControlValues;
-  std::vector<std::uint8_t> controlSeen;
+  // Written by run and by a state restore, read by run and by a state save, which a host may
+  // call beside run: each control's value at the last run or restore, and whether one was seen.
+  std::vector<std::atomic<float>> lastControlValues;
+  std::vector<std::atomic<bool>> controlSeen;
   // Audio thread: one piece's buffers.
   std::vector<const float*> pieceInputs;
   std::vector<float*> pieceOutputs;

@@ -89,18 +89,19 @@ void ILv2Binding::UiPortEvent(std::uint32_t port, float value)
   IParam* param = index >= 0 ? GetParam(index) : nullptr;
   if (!param || std::isnan(value)) return;
   const double real = param->Conform(double(value));
-  // The plug-in's own value reaches the editor through the 20 ms tick; only a value the
-  // plug-in has not taken yet is shown from here.
-  if (real == param->Value()) return;
   // An instance that runs no more (the UI's own, or one a host keeps for its UI alone, which it
   // activated once and deactivated) takes the value here, as a run would take it from the port.
-  if (!active && (heldForUi || deactivated))
+  if (!active && (heldForUi || deactivated) && real != param->Value())
   {
     param->Set(real);
     QueueParamForEditor(index, real, false);
     OnParamChange(index, ChangeSource::kHost, 0);
     return;
   }
+  // Every value the host shows reaches the controls, the plug-in's own included: the instance
+  // the editor sits on is not always the one the host runs (nor running yet), so its
+  // parameter is no measure of what the editor shows. A value the controls hold already
+  // changes nothing.
   SendParamValueToEditor(index, real, false);
 }
 

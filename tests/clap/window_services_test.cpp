@@ -168,8 +168,10 @@ TEST(WindowServices, AStoppedTickNeverRunsAgain)
   EXPECT_EQ(ticks, ticksAtStop);
 }
 
-// A tick that stops itself, as a window does when its connection is lost, finishes its run.
-TEST(WindowServices, ATickMayStopItself)
+// A tick that stops itself, as an idle editor does, finishes its run. The host is inside that
+// timer's callback, and may be walking its timers: the timer stays registered, ticking nothing,
+// until the main-thread callback the binding asks for, which unregisters it.
+TEST(WindowServices, ATickMayStopItselfAndItsTimerGoesInTheNextMainThreadCallback)
 {
   HostedPlugin p;
   ASSERT_NE(p.instance, nullptr);
@@ -186,7 +188,99 @@ TEST(WindowServices, ATickMayStopItself)
   timers->on_timer(p.instance->Plugin(), tick15);
   timers->on_timer(p.instance->Plugin(), tick15);
   EXPECT_EQ(ticks, 1);
+  EXPECT_TRUE(p.host.HasTimer(tick15));
+  EXPECT_EQ(p.Count(HostFunction::UnregisterTimer), 0u);
+  ASSERT_TRUE(p.host.CallbackRequested());
+  p.instance->Idle();
   EXPECT_FALSE(p.host.HasTimer(tick15));
+  EXPECT_EQ(ticks, 1);
+}
+
+// Started again inside a host callback, the tick wakes its resting timer without a new
+// registration; with no timer left, the registration waits for the main-thread callback.
+TEST(WindowServices, ATickStartedInsideACallbackWaitsForNoRegistrationThere)
+{
+  HostedPlugin p(WithDescriptors());
+  ASSERT_NE(p.instance, nullptr);
+  ui::Ombrix& plugin = p.Ombrix();
+  const clap_plugin* record = p.instance->Plugin();
+  const auto* timers = p.instance->Extension<clap_plugin_timer_support>(CLAP_EXT_TIMER_SUPPORT);
+  const auto* fds = p.instance->Extension<clap_plugin_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT);
+  int ticks = 0;
+  const auto tick = [&ticks] { ++ticks; };
+  ASSERT_TRUE(plugin.StartDisplayTick(15,
+                                      [&]
+                                      {
+                                        plugin.StopDisplayTick();
+                                        ++ticks;
+                                      }));
+  const clap_id tick15 = TimerOf(p.host, 15);
+  timers->on_timer(record, tick15); // the tick rests; its timer stays
+  // The pointer (the watched descriptor) wakes the editor: the same timer ticks again.
+  Pipe pipe;
+  bool started = false;
+  ASSERT_TRUE(plugin.WatchDescriptor(pipe.ends[0], [&] { started = plugin.StartDisplayTick(15, tick); }));
+  const std::size_t registrations = p.Count(HostFunction::RegisterTimer);
+  fds->on_fd(record, pipe.ends[0], CLAP_POSIX_FD_READ);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(p.Count(HostFunction::RegisterTimer), registrations);
+  timers->on_timer(record, tick15);
+  EXPECT_EQ(ticks, 2);
+  p.instance->Idle(); // the callback asked for finds the timer awake: it stays
+  EXPECT_TRUE(p.host.HasTimer(tick15));
+
+  // Stopped outside any callback the timer goes at once; started inside one, the new timer
+  // is registered in the main-thread callback.
+  plugin.StopDisplayTick();
+  EXPECT_FALSE(p.host.HasTimer(tick15));
+  fds->on_fd(record, pipe.ends[0], CLAP_POSIX_FD_READ);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(TimerOf(p.host, 15), CLAP_INVALID_ID);
+  ASSERT_TRUE(p.host.CallbackRequested());
+  p.instance->Idle();
+  const clap_id next15 = TimerOf(p.host, 15);
+  ASSERT_NE(next15, CLAP_INVALID_ID);
+  const int before = ticks;
+  timers->on_timer(record, next15);
+  EXPECT_EQ(ticks, before + 1);
+  plugin.UnwatchDescriptor();
+  plugin.StopDisplayTick();
+}
+
+// A descriptor unwatched inside its own callback (a lost connection) runs nothing more and is
+// unregistered in the next main-thread callback; watched again before that, it is taken back
+// as the host still has it.
+TEST(WindowServices, ADescriptorUnwatchedInsideItsCallbackGoesInTheNextMainThreadCallback)
+{
+  HostedPlugin p(WithDescriptors());
+  ASSERT_NE(p.instance, nullptr);
+  ui::Ombrix& plugin = p.Ombrix();
+  const clap_plugin* record = p.instance->Plugin();
+  const auto* fds = p.instance->Extension<clap_plugin_posix_fd_support>(CLAP_EXT_POSIX_FD_SUPPORT);
+  Pipe pipe;
+  const int fd = pipe.ends[0];
+  int runs = 0;
+  const std::function<void()> unwatchItself = [&]
+  {
+    ++runs;
+    plugin.UnwatchDescriptor();
+  };
+  ASSERT_TRUE(plugin.WatchDescriptor(fd, unwatchItself));
+  fds->on_fd(record, fd, CLAP_POSIX_FD_ERROR);
+  fds->on_fd(record, fd, CLAP_POSIX_FD_ERROR);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(p.host.HasDescriptor(fd));
+  EXPECT_EQ(p.Count(HostFunction::PosixFdUnregister), 0u);
+
+  // Watched again before the callback: no second registration, and it runs again.
+  ASSERT_TRUE(plugin.WatchDescriptor(fd, unwatchItself));
+  EXPECT_EQ(p.Count(HostFunction::PosixFdRegister), 1u);
+  fds->on_fd(record, fd, CLAP_POSIX_FD_READ);
+  EXPECT_EQ(runs, 2);
+  ASSERT_TRUE(p.host.CallbackRequested());
+  p.instance->Idle();
+  EXPECT_FALSE(p.host.HasDescriptor(fd));
+  EXPECT_EQ(p.host.Journal().DescriptorUnregistrations(), (std::vector<int> { fd }));
 }
 
 // Destroying the instance with the display tick running: the ticker is joined first and asks

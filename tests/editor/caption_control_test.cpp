@@ -90,13 +90,19 @@ TEST(Caption, ShowsTheDisplayTextThenASpaceAndTheLabel)
   }
 }
 
-TEST(Caption, FollowsItsParameterWhenPainted)
+// The caption shows the value its slot holds, which every change reaches, whatever the
+// parameter says meanwhile: in an LV2 host the parameter follows its port only at the next run.
+TEST(Caption, ShowsTheValueOfItsSlotWhenPainted)
 {
   StockEditor editor;
   ICaptionControl& caption = AddCaption(editor, kBits);
   ASSERT_TRUE(editor.graphics->Tick());
   EXPECT_EQ(caption.Text(), "16 ");
-  editor.params.GetParam(kBits)->Set(24);
+  IParam& bits = *editor.params.GetParam(kBits);
+  caption.ApplyHostValue(bits.UnitFromRealClamped(24.0));
+  ASSERT_TRUE(editor.graphics->Tick());
+  EXPECT_EQ(caption.Text(), "24 ");
+  bits.Set(20.0);
   caption.MarkDirty(false);
   ASSERT_TRUE(editor.graphics->Tick());
   EXPECT_EQ(caption.Text(), "24 ");

@@ -8,11 +8,15 @@
 // Last: Xlib's macros would spoil the declarations above.
 #include "tests/support/x11_screen.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace kit
 {
@@ -109,7 +113,7 @@ protected:
     ASSERT_TRUE(jack->Running()) << FileText(bundle.Folder() / "jackd.log");
 
     std::filesystem::create_directories(bundle.Folder() / "home");
-    std::vector<std::string> hostEnvironment = jackEnvironment;
+    hostEnvironment = jackEnvironment;
     hostEnvironment.insert(hostEnvironment.end(),
                            { "DISPLAY=" + server->DisplayName(), "LV2_PATH=" + bundle.LV2Path(),
                              "HOME=" + (bundle.Folder() / "home").string(), "NO_AT_BRIDGE=1",
@@ -117,19 +121,10 @@ protected:
                              "SUIL_MODULE_DIR=" + (bundle.Folder() / "no-suil-modules").string(),
                              // No zoom another test saved: the editor opens at 100 %.
                              "XDG_CONFIG_HOME=" + (bundle.Folder() / "home" / ".config").string() });
-    jalv = std::make_unique<ChildProcess>(std::vector<std::string> { "jalv.gtk3", kLv2StereoUri }, hostEnvironment,
-                                          (bundle.Folder() / "jalv.log").string());
-    ASSERT_TRUE(jalv->Started()) << "jalv.gtk3 (package jalv) cannot start";
-
     display = XOpenDisplay(server->DisplayName().c_str());
     ASSERT_NE(display, nullptr);
-    EXPECT_TRUE(WaitFor(
-        [&]
-        {
-          editor = FindEditor(display, DefaultRootWindow(display));
-          return editor != 0 || !jalv->Running();
-        }));
-    ASSERT_NE(editor, 0u) << "jalv shows no editor: " << FileText(bundle.Folder() / "jalv.log");
+    StartJalv({});
+    ASSERT_NE(editor, 0u);
     // The first frame painted: dither off, the screen red.
     EXPECT_TRUE(WaitFor(
         [&]
@@ -151,6 +146,25 @@ protected:
       EXPECT_EQ(log.find("editor"), std::string::npos) << log;
     }
     if (jack) jack->Stop();
+  }
+
+  // Starts jalv.gtk3 with the stereo plug-in and these options, and finds its editor; editor
+  // stays 0 when none shows.
+  void StartJalv(const std::vector<std::string>& options)
+  {
+    std::vector<std::string> arguments { "jalv.gtk3" };
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.emplace_back(kLv2StereoUri);
+    jalv = std::make_unique<ChildProcess>(arguments, hostEnvironment, (bundle.Folder() / "jalv.log").string());
+    ASSERT_TRUE(jalv->Started()) << "jalv.gtk3 (package jalv) cannot start";
+    editor = 0;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+          editor = FindEditor(display, DefaultRootWindow(display));
+          return editor != 0 || !jalv->Running();
+        }));
+    EXPECT_NE(editor, 0u) << "jalv shows no editor: " << FileText(bundle.Folder() / "jalv.log");
   }
 
   // The window's size on the screen.
@@ -180,6 +194,7 @@ protected:
   const InstalledBundle bundle;
   std::unique_ptr<test::XvfbServer> server;
   std::unique_ptr<ChildProcess> jack;
+  std::vector<std::string> hostEnvironment;
   std::unique_ptr<ChildProcess> jalv;
   Display* display = nullptr;
   Window editor = 0;
@@ -210,15 +225,85 @@ TEST_F(JalvEditor, AClickOnTheDitherLampChangesTheControlPort)
   EXPECT_GT(after.Green(300, 120), after.Red(300, 120));
 }
 
-// The zoom corner dragged to 150 %: the editor asks jalv through ui:resize, and jalv's window
-// grows to hold it.
+// The Target Bits caption's part of a picture of the editor at 100 %.
+WindowPicture CaptionOfBits(const WindowPicture& picture)
+{
+  WindowPicture part;
+  if (picture.width < 460 || picture.height < 476) return part;
+  part.width = 60;
+  part.height = 20;
+  for (int y = 456; y < 476; ++y)
+    for (int x = 400; x < 460; ++x) part.pixels.push_back(picture.At(x, y));
+  return part;
+}
+
+// Drags of one, two, five and twenty steps of the Target Bits knob, each in small motions as
+// a hand makes them: the caption then reads as in an editor that jalv opened with that value in
+// its port (jalv -c), the picture drawn for the known value.
+TEST_F(JalvEditor, AfterEveryDragTheBitsCaptionShowsTheValueInUse)
+{
+  struct Drag
+  {
+    int steps; // up raises
+    int expected;
+  };
+  const Drag drags[] = { { -1, 15 }, { -2, 13 }, { -5, 8 }, { 20, 28 } };
+  std::vector<WindowPicture> references;
+  jalv->Stop();
+  for (const Drag& drag : drags)
+  {
+    StartJalv({ "-c", "target_bits=" + std::to_string(drag.expected) });
+    ASSERT_NE(editor, 0u);
+    WindowPicture frame;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+          frame = test::ReadWindow(display, editor);
+          return TintedRed(frame);
+        }));
+    references.push_back(CaptionOfBits(frame));
+    jalv->Stop();
+  }
+
+  StartJalv({});
+  ASSERT_NE(editor, 0u);
+  for (std::size_t i = 0; i < std::size(drags); ++i)
+  {
+    SCOPED_TRACE(drags[i].expected);
+    // 124 points for the whole range of 26 steps, a quarter step beyond, in 2-point motions.
+    const int travel = (124 * (4 * std::abs(drags[i].steps) + 1) + 103) / 104;
+    const int direction = drags[i].steps > 0 ? -1 : 1;
+    // Each press 10 pixels from the last: two presses at one point would make a double click.
+    const int x = i % 2 == 0 ? 422 : 432;
+    test::MovePointerTo(display, editor, x, 430);
+    test::PressButton(display, 1, true);
+    for (int moved = 2; moved < travel + 2; moved += 2)
+      test::MovePointerTo(display, editor, x, 430 + direction * std::min(moved, travel));
+    test::PressButton(display, 1, false);
+    WindowPicture caption;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+          caption = CaptionOfBits(test::ReadWindow(display, editor));
+          return caption.pixels == references[i].pixels;
+        }))
+        << "the caption after the drag is not the one drawn for " << drags[i].expected;
+    if (caption.pixels != references[i].pixels)
+    {
+      EXPECT_TRUE(caption.WritePng(kPictureFolder / ("jalv-caption-after-drag-" + std::to_string(i) + ".png")));
+    }
+  }
+}
+
+// The zoom corner dragged to 150 % through many sizes: the editor asks jalv through ui:resize,
+// jalv's window grows to hold it, and GTK finds every size the editor states consistent (no
+// warning of a smallest size above the natural one).
 TEST_F(JalvEditor, TheZoomCornerResizesTheHostWindow)
 {
   const std::pair<int, int> hostBefore = SizeOf(HostWindow());
   test::MovePointerTo(display, editor, 490, 515);
   test::PressButton(display, 1, true);
-  test::MovePointerTo(display, editor, 600, 640);
-  test::MovePointerTo(display, editor, 735, 772);
+  for (int step = 1; step <= 20; ++step) test::MovePointerTo(display, editor, 490 + 245 * step / 20, 515 + 257 * step / 20);
   test::PressButton(display, 1, false);
   const std::pair<int, int> zoomed { 750, 787 };
   EXPECT_TRUE(WaitFor([&] { return SizeOf(editor) == zoomed; })) << SizeOf(editor).first;
@@ -239,6 +324,9 @@ TEST_F(JalvEditor, TheZoomCornerResizesTheHostWindow)
         return zoomedFrame.width == 750 && zoomedFrame.At(600, 700) != 0;
       }));
   EXPECT_TRUE(zoomedFrame.WritePng(kPictureFolder / "jalv-zoomed-150.png"));
+  const std::string log = FileText(bundle.Folder() / "jalv.log");
+  EXPECT_EQ(log.find("natural size must be"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Gtk-WARNING"), std::string::npos) << log;
 }
 
 } // namespace

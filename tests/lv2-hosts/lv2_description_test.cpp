@@ -44,6 +44,27 @@ TEST(Lv2Description, Lv2ValidateFindsNothing)
   EXPECT_EQ(text.find("error:"), std::string::npos) << text;
 }
 
+// The build puts the bundle into a folder of its own: an LV2 path naming that folder, as the
+// README's example does, holds the bundle alone, and lilv reads it without a complaint.
+TEST(Lv2Description, TheBuiltBundlesFolderIsACleanLv2Path)
+{
+  const std::filesystem::path built(test::kBuiltBundle);
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(built.parent_path()))
+    entries.insert(entry.path().filename().string());
+  EXPECT_EQ(entries, (std::set<std::string> { "Ombrix.lv2" }));
+
+  const InstalledBundle bundle;
+  const auto log = bundle.Folder() / "lv2info.log";
+  test::ChildProcess info({ "lv2info", kLv2StereoUri },
+                          { "LV2_PATH=" + built.parent_path().string() + ":" + test::kLv2Vocabularies }, log.string());
+  ASSERT_TRUE(info.Started()) << "lv2info (package lilv-utils) cannot start";
+  EXPECT_EQ(info.Wait(), 0) << FileText(log);
+  const std::string text = FileText(log);
+  EXPECT_NE(text.find("Ombrix (stereo)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("error"), std::string::npos) << text;
+}
+
 // Ombrix.so exports the plug-ins' and the UI's descriptor functions and nothing else; OmbrixGtk3.so
 // only its UI's.
 TEST(Lv2Description, TheBinariesExportExactlyTheirDescriptorFunctions)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace kit
@@ -53,7 +55,7 @@ const LV2_State_Interface& StateInterface(const Lv2Instance& lv2)
   return *static_cast<const LV2_State_Interface*>(lv2.Descriptor().extension_data(LV2_STATE__interface));
 }
 
-std::vector<std::uint8_t> Doubles(std::initializer_list<double> values)
+std::vector<std::uint8_t> Doubles(const std::vector<double>& values)
 {
   std::vector<std::uint8_t> bytes;
   for (const double value : values)
@@ -88,6 +90,66 @@ TEST(Lv2State, SavesTheFiveValuesAsTheStateChunk)
   EXPECT_EQ(property.bytes, Doubles({ 1.0, 3.0, 24.0, 0.0, 1.0 }));
   EXPECT_EQ(property.type, lv2.Map().Map(LV2_ATOM__Chunk));
   EXPECT_EQ(property.flags, std::uint32_t(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
+}
+
+// A state saved between the host's port writes and the next run holds what that run takes: the
+// values of the ports the host set since the last run (Ardour's headless save sets ports and
+// saves before any audio runs), and the parameter's own value where no port says otherwise.
+TEST(Lv2State, ASaveBeforeTheNextRunHoldsThePortsTheHostSet)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case
+  {
+    const char* name;
+    bool runFirst;
+    bool restoreFirst;
+    std::array<float, kOmbrixParamCount> ports;
+    std::vector<double> saved;
+  };
+  const Case cases[] = {
+    { "ports set before any run", false, false, { 1.0f, 12.0f, 13.0f, 0.0f }, { 1.0, 12.0, 13.0, 0.0 } },
+    { "ports set after a run", true, false, { 0.0f, 11.0f, 14.0f, 1.0f }, { 0.0, 11.0, 14.0, 1.0 } },
+    { "values conformed as the run conforms them", false, false, { 0.7f, 8.6f, 40.0f, -3.0f },
+      { 1.0, 9.0, 32.0, 0.0 } },
+    { "a NaN port names no value", true, false, { nan, 4.0f, nan, 0.0f }, { 0.0, 4.0, 16.0, 0.0 } },
+    { "ports unchanged since the run keep a restored state", true, true, { 0.0f, 9.0f, 16.0f, 1.0f },
+      { 1.0, 5.0, 20.0, 0.0 } },
+    { "a restored state stands against ports never run that still hold other values", false, true,
+      { 0.0f, 9.0f, 16.0f, 1.0f }, { 1.0, 5.0, 20.0, 0.0 } },
+    { "a port set after the restore is taken", false, true, { 0.0f, 9.0f, 12.0f, 1.0f }, { 1.0, 5.0, 12.0, 0.0 } },
+  };
+  for (const Case& row : cases)
+  {
+    SCOPED_TRACE(row.name);
+    Lv2Instance lv2(2, 48000.0);
+    lv2.ConnectAll(32);
+    lv2.Activate();
+    if (row.runFirst) lv2.Run(32);
+    if (row.restoreFirst)
+    {
+      Store restored;
+      restored.properties[lv2.Map().Map(kLv2StateKeyUri)] = { Doubles({ 1.0, 5.0, 20.0, 0.0 }),
+                                                              lv2.Map().Map(LV2_ATOM__Chunk), LV2_STATE_IS_POD };
+      ASSERT_EQ(StateInterface(lv2).restore(lv2.Handle(), &Store::Get, &restored, 0, nullptr), LV2_STATE_SUCCESS);
+    }
+    lv2.controls = row.ports;
+    Store store;
+    ASSERT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, nullptr), LV2_STATE_SUCCESS);
+    const std::vector<std::uint8_t> bytes = store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes;
+    EXPECT_EQ(bytes, Doubles(row.saved));
+    // The run then takes the same values: the state and the audio agree.
+    lv2.Run(32);
+    EXPECT_EQ(Values(lv2), row.saved);
+  }
+}
+
+// A port the host never connected leaves the parameter's value in the state.
+TEST(Lv2State, AnUnconnectedPortSavesTheParametersValue)
+{
+  Lv2Instance lv2(2, 48000.0);
+  Store store;
+  ASSERT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, nullptr), LV2_STATE_SUCCESS);
+  EXPECT_EQ(store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0 }));
 }
 
 TEST(Lv2State, RestoresWhatAStateHoldsAndFailsSoundlyOnOtherStates)

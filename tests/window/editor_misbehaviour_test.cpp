@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -123,6 +125,30 @@ std::vector<Row> WrongThreadRows()
   };
 }
 
+// Open, left idle until the editor lets its display timer rest, hidden and shown again, idle
+// again, then used: every rest and wake happens inside the host's timer and descriptor
+// callbacks, where the host's records must not change (RunRows checks the journal).
+void IdleShownAgainIdleAndUsed(EditorHost& editor)
+{
+  const auto displayTimerActive = [&editor]
+  {
+    const std::vector<host::TimerRegistration> timers = editor.host.ActiveTimers();
+    return std::any_of(timers.begin(), timers.end(), [](const host::TimerRegistration& t) { return t.periodMs == 15; });
+  };
+  ASSERT_TRUE(editor.Open());
+  // Idle: well past the few hundred milliseconds after which the editor rests.
+  editor.RunFor(std::chrono::milliseconds(800));
+  if (editor.host.Config().servesCallbacks)
+  {
+    EXPECT_FALSE(displayTimerActive());
+  }
+  EXPECT_TRUE(editor.gui->hide(editor.Plugin()));
+  EXPECT_TRUE(editor.gui->show(editor.Plugin()));
+  editor.RunFor(std::chrono::milliseconds(800));
+  ExpectTheLampWorks(editor);
+  editor.RunFor(std::chrono::milliseconds(800));
+}
+
 std::vector<Row> HostRecordRows()
 {
   using F = HostFunction;
@@ -194,6 +220,18 @@ std::vector<Row> HostRecordRows()
         OpenAndExpectTheLampWorks(editor);
       },
       { kNoParent } },
+    { "a host whose timer and descriptor records die when changed inside their callbacks",
+      [](host::HostConfig& c) { c.offered.posixFdSupport = true; },
+      IdleShownAgainIdleAndUsed,
+      {} },
+    { "the same host, which never answers a callback request",
+      [](host::HostConfig& c)
+      {
+        c.offered.posixFdSupport = true;
+        c.servesCallbacks = false;
+      },
+      IdleShownAgainIdleAndUsed,
+      {} },
     { "no timers, no descriptor and no request_callback",
       [](host::HostConfig& c)
       {
@@ -313,6 +351,7 @@ struct EditorMisbehaviour : ::testing::Test
           EXPECT_TRUE(editor.params->get_value(editor.Plugin(), kDither, &value));
         }
         for (const host::LogEntry& entry : editor.host.Journal().Logs()) logged.push_back(entry.text);
+        EXPECT_TRUE(editor.host.Journal().RecordChangesInsideCallbacks().empty());
       }
       AppendLines(capture.Text(), logged);
       EXPECT_EQ(logged, row.logs);

@@ -123,6 +123,7 @@ struct HostCallbacks
   {
     Host& host = Host::From(record);
     host.Note(HostFunction::RegisterTimer);
+    if (host.timerCallbacks.load() > 0) host.journal.AddRecordChangeInsideCallback(HostFunction::RegisterTimer);
     if (!timerId || !host.config.timerRegistrationSucceeds) return false;
     clap_id id = CLAP_INVALID_ID;
     {
@@ -139,6 +140,7 @@ struct HostCallbacks
   {
     Host& host = Host::From(record);
     host.Note(HostFunction::UnregisterTimer);
+    if (host.timerCallbacks.load() > 0) host.journal.AddRecordChangeInsideCallback(HostFunction::UnregisterTimer);
     host.journal.AddTimerUnregistration(timerId);
     const std::lock_guard lock(host.timerMutex);
     return host.timers.erase(timerId) == 1;
@@ -218,6 +220,7 @@ struct HostCallbacks
   {
     Host& host = Host::From(record);
     host.Note(HostFunction::PosixFdModify);
+    if (fd == host.descriptorInCallback.load()) host.journal.AddRecordChangeInsideCallback(HostFunction::PosixFdModify);
     host.journal.AddDescriptorModification({ fd, flags });
     const std::lock_guard lock(host.descriptorMutex);
     const auto found = host.descriptors.find(fd);
@@ -230,6 +233,8 @@ struct HostCallbacks
   {
     Host& host = Host::From(record);
     host.Note(HostFunction::PosixFdUnregister);
+    if (fd == host.descriptorInCallback.load())
+      host.journal.AddRecordChangeInsideCallback(HostFunction::PosixFdUnregister);
     host.journal.AddDescriptorUnregistration(fd);
     const std::lock_guard lock(host.descriptorMutex);
     return host.descriptors.erase(fd) == 1;
@@ -346,6 +351,25 @@ std::vector<TimerRegistration> Host::ActiveTimers() const
   std::vector<TimerRegistration> active;
   for (const auto& [id, periodMs] : timers) active.push_back({ id, periodMs });
   return active;
+}
+
+Host::CallbackScope::CallbackScope(Host& scopeHost, int scopeFd) noexcept
+    : host(scopeHost)
+    , fd(scopeFd)
+    , outerFd(scopeHost.descriptorInCallback.load())
+{
+  if (fd < 0)
+    host.timerCallbacks.fetch_add(1);
+  else
+    host.descriptorInCallback.store(fd);
+}
+
+Host::CallbackScope::~CallbackScope()
+{
+  if (fd < 0)
+    host.timerCallbacks.fetch_sub(1);
+  else
+    host.descriptorInCallback.store(outerFd);
 }
 
 bool Host::HasTimer(clap_id id) const

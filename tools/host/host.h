@@ -57,6 +57,24 @@ public:
   [[nodiscard]] std::vector<DescriptorRegistration> RegisteredDescriptors() const;
   [[nodiscard]] bool HasDescriptor(int fd) const;
 
+  // Main thread: the loops run on_timer (fd -1) and on_fd (its descriptor) inside a scope. A
+  // timer registered or unregistered inside any timer's callback, or a descriptor's record
+  // changed inside its own callback, is journalled: a host that frees the record it is still
+  // walking fails there.
+  class CallbackScope
+  {
+  public:
+    CallbackScope(Host& host, int fd) noexcept;
+    ~CallbackScope();
+    CallbackScope(const CallbackScope&) = delete;
+    CallbackScope& operator=(const CallbackScope&) = delete;
+
+  private:
+    Host& host;
+    int fd;
+    int outerFd;
+  };
+
   // From now on request_resize is answered by handler (an empty one restores the configured
   // answer). It runs on the thread that asks, without the host's locks held.
   void SetResizeHandler(std::function<bool(std::uint32_t width, std::uint32_t height)> handler);
@@ -90,6 +108,8 @@ private:
   std::atomic<InstancePhase> phase { InstancePhase::NoInstance };
   std::atomic<bool> callbackRequested { false }; // written by any thread, taken by the main thread
   std::atomic<bool> restartRequested { false };  // same
+  std::atomic<int> timerCallbacks { 0 };         // main thread: on_timer calls under way
+  std::atomic<int> descriptorInCallback { -1 };  // main thread: the descriptor whose on_fd runs
   mutable std::mutex timerMutex;                 // guards the two members below
   std::map<clap_id, std::uint32_t> timers;       // id -> period in ms
   clap_id nextTimerId = 1;

@@ -54,6 +54,9 @@ struct HostConfig
   bool timerRegistrationSucceeds = true;
   bool descriptorRegistrationSucceeds = true;
   bool resizeRequestSucceeds = true;
+  // false: request_callback is noted and never answered with on_main_thread, as by a host that
+  // leaves the request unimplemented.
+  bool servesCallbacks = true;
 };
 
 } // namespace kit::host

@@ -79,6 +79,12 @@ void HostJournal::AddGuiClosed(bool wasDestroyed)
   guiClosures.push_back(wasDestroyed);
 }
 
+void HostJournal::AddRecordChangeInsideCallback(HostFunction function)
+{
+  const std::lock_guard lock(mutex);
+  recordChangesInsideCallbacks.push_back(function);
+}
+
 std::size_t HostJournal::Count(HostFunction function) const
 {
   const std::lock_guard lock(mutex);
@@ -157,6 +163,12 @@ std::vector<bool> HostJournal::GuiClosures() const
   return guiClosures;
 }
 
+std::vector<HostFunction> HostJournal::RecordChangesInsideCallbacks() const
+{
+  const std::lock_guard lock(mutex);
+  return recordChangesInsideCallbacks;
+}
+
 std::vector<HostCall> HostJournal::CallsOutsideInstanceLife() const
 {
   const std::lock_guard lock(mutex);
@@ -182,6 +194,7 @@ void HostJournal::Clear()
   descriptorUnregistrations.clear();
   resizeRequests.clear();
   guiClosures.clear();
+  recordChangesInsideCallbacks.clear();
 }
 
 } // namespace kit::host

@@ -72,6 +72,9 @@ public:
   void AddDescriptorUnregistration(int fd);
   void AddResizeRequest(const ResizeRequest& request);
   void AddGuiClosed(bool wasDestroyed);
+  // A timer registered or unregistered inside a timer's callback, or a descriptor's record
+  // changed inside its own callback.
+  void AddRecordChangeInsideCallback(HostFunction function);
 
   // Any thread: snapshots.
   [[nodiscard]] std::size_t Count(HostFunction function) const;
@@ -87,6 +90,7 @@ public:
   [[nodiscard]] std::vector<int> DescriptorUnregistrations() const;
   [[nodiscard]] std::vector<ResizeRequest> ResizeRequests() const;
   [[nodiscard]] std::vector<bool> GuiClosures() const;
+  [[nodiscard]] std::vector<HostFunction> RecordChangesInsideCallbacks() const;
   // The calls that came before init or after destroy began, in order.
   [[nodiscard]] std::vector<HostCall> CallsOutsideInstanceLife() const;
 
@@ -108,6 +112,7 @@ private:
   std::vector<int> descriptorUnregistrations;
   std::vector<ResizeRequest> resizeRequests;
   std::vector<bool> guiClosures;
+  std::vector<HostFunction> recordChangesInsideCallbacks;
 };
 
 } // namespace kit::host

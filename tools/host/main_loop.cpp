@@ -73,13 +73,16 @@ void MainLoop::RunOnce(milliseconds maxWait)
       if (!entry.revents || (entry.revents & POLLNVAL)) continue;
       // An earlier handler may have unregistered it.
       if (fdSupport && fdSupport->on_fd && host.HasDescriptor(entry.fd))
+      {
+        const Host::CallbackScope scope(host, entry.fd);
         fdSupport->on_fd(plugin, entry.fd, FdFlags(entry.revents));
+      }
     }
     for (std::size_t i = 0; i < extraCount; ++i)
       if (polled[1 + registered.size() + i].revents & (POLLIN | POLLERR | POLLHUP)) extras[i].onReadable();
   }
   RunDueTimers();
-  if (host.TakeCallbackRequest()) plugin->on_main_thread(plugin);
+  if (host.TakeCallbackRequest() && host.Config().servesCallbacks) plugin->on_main_thread(plugin);
 }
 
 void MainLoop::RunFor(milliseconds duration)
@@ -140,7 +143,11 @@ void MainLoop::RunDueTimers()
     due.push_back(id);
   }
   for (const clap_id id : due)
-    if (timerSupport && timerSupport->on_timer && host.HasTimer(id)) timerSupport->on_timer(plugin, id);
+    if (timerSupport && timerSupport->on_timer && host.HasTimer(id))
+    {
+      const Host::CallbackScope scope(host, -1);
+      timerSupport->on_timer(plugin, id);
+    }
 }
 
 } // namespace kit::host

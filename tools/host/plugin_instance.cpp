@@ -124,13 +124,15 @@ void PluginInstance::FlushParams(const InputEventList& in, OutputEventList& out)
 
 void PluginInstance::Idle()
 {
-  if (host.TakeCallbackRequest()) plugin->on_main_thread(plugin);
+  if (host.TakeCallbackRequest() && host.Config().servesCallbacks) plugin->on_main_thread(plugin);
   if (timerSupport && timerSupport->on_timer)
   {
     for (const TimerRegistration& timer : host.ActiveTimers())
     {
       // An earlier handler in this pass may have unregistered it.
-      if (host.HasTimer(timer.id)) timerSupport->on_timer(plugin, timer.id);
+      if (!host.HasTimer(timer.id)) continue;
+      const Host::CallbackScope scope(host, -1);
+      timerSupport->on_timer(plugin, timer.id);
     }
   }
   if (host.TakeRestartRequest() && active)

@@ -5,6 +5,8 @@
 #include "graphics/platform/x11/x11_errors.h"
 #include "graphics/platform/x11/x11_frame_copy.h"
 
+#include <X11/Xutil.h>
+
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -102,6 +104,7 @@ void* IDrawContextX11::OpenWindow(void* parent)
   if (window == 0 || gc == nullptr || X11ErrorCount(display) != errorsBefore || X11ConnectionLost(display))
     return RefuseWindow("the editor's window cannot be made inside the host's window");
 
+  StateSizeHints();
   RebuildFrameBuffer();
   ApplyScreenScale(density);
   Delegate().LayoutEditor(*this);
@@ -200,6 +203,20 @@ void IDrawContextX11::PlatformResize(bool)
   XResizeWindow(display, window, unsigned(newWidth), unsigned(newHeight));
   windowWidth = newWidth;
   windowHeight = newHeight;
+  StateSizeHints();
+  // The host reads the hints on its own connection once asked to resize.
+  XFlush(display);
+}
+
+void IDrawContextX11::StateSizeHints()
+{
+  XSizeHints hints {};
+  hints.flags = PMinSize | PBaseSize;
+  hints.min_width = windowWidth;
+  hints.min_height = windowHeight;
+  hints.base_width = windowWidth;
+  hints.base_height = windowHeight;
+  XSetWMNormalHints(display, window, &hints);
 }
 
 void IDrawContextX11::RebuildFrameBuffer()

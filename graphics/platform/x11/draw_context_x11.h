@@ -112,6 +112,10 @@ private:
   void WarpTo(int x, int y);
   // The window is open and still there: X calls on it may be made.
   [[nodiscard]] bool CanCallX() const noexcept;
+  // States the window's size as its normal size hints, the smallest and the natural size alike:
+  // an embedding that reads them (suil's GTK wrapper) sizes its part by what the editor asks
+  // for, at every zoom, and never meets a smallest size above the natural one.
+  void StateSizeHints();
 
   // Prompts (x11_prompts.cpp).
   // The text field's and the menu's part of the tick; true when the tick ends there.
