@@ -1,11 +1,13 @@
 // ombrix-host: opens the Ombrix editor in a window of its own and plays a file, or the built-in
 // demo, through the plug-in in real time, looping, printing each parameter change the editor
-// makes. The first pass of the output may go to a WAV file, which appears only once that pass
-// is complete. Closing the window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly;
-// any failure, and a stop before the output is complete, is one line and a non-zero exit.
+// makes. Standard input is read whole first, and played from memory. The first pass of the
+// output may go to a WAV file, which appears only once that pass is complete. Closing the
+// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly; any failure, and a stop
+// before the output is complete, is one line and a non-zero exit.
 #include "tools/host/main_loop.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/editor_window.h"
+#include "tools/ombrix-host/held_audio.h"
 #include "tools/ombrix-host/host_options.h"
 #include "tools/ombrix-host/live_player.h"
 #include "tools/ombrix-host/live_wav_writer.h"
@@ -144,10 +146,20 @@ int main(int argc, char** argv)
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return Fail("cannot open the X display; set DISPLAY");
 
-  const SourceOpener open = options.inputPath.empty()
-                                ? SourceOpener([](std::string&) { return render::DemoProgramme(); })
-                                : SourceOpener([path = options.inputPath](std::string& reason)
-                                               { return render::OpenAudioFile(path, reason); });
+  SourceOpener open;
+  if (options.inputPath.empty())
+    open = [](std::string&) { return render::DemoProgramme(); };
+  else if (options.inputPath == "-")
+  {
+    // A pipe is read once: every pass plays what it held.
+    const std::unique_ptr<render::AudioSource> stream = render::OpenAudioFile("-", error);
+    if (!stream) return Fail(error);
+    std::shared_ptr<const HeldAudio> held = HoldAudio(*stream, "standard input", kHeldBytesLimit, error);
+    if (!held) return Fail(error);
+    open = [held](std::string&) { return PlayHeld(held); };
+  }
+  else
+    open = [path = options.inputPath](std::string& reason) { return render::OpenAudioFile(path, reason); };
   std::unique_ptr<render::AudioSource> source = open(error);
   if (!source) return Fail(error);
   const int channels = source->Channels();
