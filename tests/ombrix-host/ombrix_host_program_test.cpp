@@ -1,11 +1,12 @@
 // ombrix-host run as a user runs it, on a virtual X server of the test's own:
 // it plays until told to stop; its output file appears, complete, once the
-// first pass is, and a stop before that leaves every file as it was and says
-// so; standard input is read once and played over and over; closing its window
-// or another client destroying it ends it too; a click in the editor is printed
-// as the parameter change it makes; without a display, with an input it cannot
-// read or an output that is its input, it says why on one line and exits
-// non-zero. GoogleTest before Xlib, whose macros (None) would spoil its names.
+// first pass is, and a stop before that, a lost X connection too, leaves every
+// file as it was and says so; standard input is read once and played over and
+// over; closing its window or another client destroying it ends it too; a click
+// in the editor is printed as the parameter change it makes; without a display,
+// with an input it cannot read or an output that is its input, it says why on
+// one line and exits non-zero. GoogleTest before Xlib, whose macros (None)
+// would spoil its names.
 #include <gtest/gtest.h>
 
 #include "render/audio_files.h"
@@ -320,6 +321,44 @@ TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly) {
   // Nothing said: no Xlib error for requests that met the destroyed window.
   EXPECT_EQ(program.Output(), "");
   XCloseDisplay(display);
+}
+
+// The X server going away, or the window's client killed as xkill does: one
+// line, every file as it was, a failure's exit status.
+TEST_F(OmbrixHostProgram,
+       ALostXConnectionIsAStopThatSaysTheOutputWasNotWritten) {
+  for (const bool serverGone : {true, false}) {
+    SCOPED_TRACE(serverGone ? "server gone" : "client killed");
+    std::string error;
+    std::unique_ptr<XvfbServer> own =
+        serverGone ? XvfbServer::Start(error) : nullptr;
+    ASSERT_TRUE(own || !serverGone) << error;
+    const std::string displayName =
+        serverGone ? own->DisplayName() : server->DisplayName();
+    const std::string out = Path("out.wav");
+    kit::render::PutBytes(out, "an earlier take");
+    const auto before = kit::render::Contents(folder);
+    HostProgram program(WithPlugin({"--out", out}), displayName);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ReadUntil([&] { return Grown(); }, kTimeout))
+        << program.Output();
+    if (serverGone)
+      own.reset();
+    else {
+      Display *display = XOpenDisplay(displayName.c_str());
+      ASSERT_NE(display, nullptr);
+      const Window window = FindOmbrixWindow(display);
+      ASSERT_NE(window, 0u);
+      XKillClient(display, window);
+      XSync(display, False);
+      XCloseDisplay(display);
+    }
+    EXPECT_EQ(program.Wait(), 1) << program.Output();
+    EXPECT_EQ(program.Output(), "ombrix-host: lost the X connection to " +
+                                    displayName + "; " + out +
+                                    " was not written\n");
+    EXPECT_EQ(kit::render::Contents(folder), before);
+  }
 }
 
 TEST_F(OmbrixHostProgram, WhatItCannotDoIsOneLineAndANonZeroExit) {

@@ -2,8 +2,9 @@
 // demo, through the plug-in in real time, looping, printing each parameter change the editor
 // makes. Standard input is read whole first, and played from memory. The first pass of the
 // output may go to a WAV file, which appears only once that pass is complete. Closing the
-// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly; any failure, and a stop
-// before the output is complete, is one line and a non-zero exit.
+// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly; any failure, a lost X
+// connection among them, and a stop before the output is complete, is one line and a non-zero
+// exit.
 #include "tools/host/main_loop.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/editor_window.h"
@@ -211,6 +212,11 @@ int main(int argc, char** argv)
     loop.RunOnce(kFeedInterval);
     run.editor->ApplyPendingResize();
     if (run.editor->Window().CloseRequested()) stop = true;
+    if (run.editor->Window().ConnectionLost())
+    {
+      error = std::string("lost the X connection to ") + display;
+      ok = false;
+    }
     PrintParamChanges(*run.player, plugin);
     if (run.player->Failed())
     {
@@ -224,12 +230,11 @@ int main(int argc, char** argv)
   run.player->Stop();
   PrintParamChanges(*run.player, plugin);
   ok = ok && WriteOutput(*run.player, feed, recording, error);
-  if (!ok) return Fail(error, recording);
-  if (recording.writer && !recording.writer->IsClosed())
-  {
-    // Only a whole first pass is the output asked for.
-    Fail("stopped before the first pass ended; " + recording.writer->Path() + " was not written", recording);
-    return stoppedBy != 0 ? 128 + stoppedBy : 1;
-  }
-  return 0;
+  // Only a whole first pass is the output asked for.
+  const bool unwritten = recording.writer && !recording.writer->IsClosed();
+  if (unwritten)
+    error = (ok ? "stopped before the first pass ended" : error) + "; " + recording.writer->Path() + " was not written";
+  if (!ok || unwritten) (void)Fail(error, recording);
+  if (unwritten && stoppedBy != 0) return 128 + stoppedBy;
+  return ok && !unwritten ? 0 : 1;
 }
