@@ -2,9 +2,9 @@
 // demo, through the plug-in in real time, looping, printing each parameter change the editor
 // makes. Standard input is read whole first, and played from memory. The first pass of the
 // output may go to a WAV file, which appears only once that pass is complete. Closing the
-// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly; any failure, a lost X
-// connection among them, and a stop before the output is complete, is one line and a non-zero
-// exit.
+// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly, a signal with 128 + its
+// number; any failure, a lost X connection among them, and a stop before the output is
+// complete, is one line and a non-zero exit.
 #include "tools/host/main_loop.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/editor_window.h"
@@ -111,13 +111,14 @@ struct Run
   return true;
 }
 
-void PrintParamChanges(LivePlayer& player, const clap_plugin& plugin)
+void PrintParamChanges(LivePlayer& player, const clap_plugin& plugin, LastParamValues& seen)
 {
   const auto* params = static_cast<const clap_plugin_params*>(plugin.get_extension(&plugin, CLAP_EXT_PARAMS));
   ParamChange change;
   bool printed = false;
   while (player.TakeParamChange(change))
   {
+    if (!seen.Changes(change)) continue;
     std::printf("%s\n", ParamChangeText(plugin, params, change).c_str());
     printed = true;
   }
@@ -189,6 +190,7 @@ int main(int argc, char** argv)
   run.editor = EditorWindow::Open(run.session->Host(), plugin, display, error);
   if (!run.editor) return Fail(error, recording);
 
+  LastParamValues seen(plugin, static_cast<const clap_plugin_params*>(plugin.get_extension(&plugin, CLAP_EXT_PARAMS)));
   LoopingFeed feed(std::move(source), open);
   run.player = std::make_unique<LivePlayer>(*run.session, sampleRate);
   if (!FeedPlayer(feed, *run.player, recording, error)) return Fail(error, recording);
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
       error = std::string("lost the X connection to ") + display;
       ok = false;
     }
-    PrintParamChanges(*run.player, plugin);
+    PrintParamChanges(*run.player, plugin, seen);
     if (run.player->Failed())
     {
       error = run.player->FailureText();
@@ -228,13 +230,13 @@ int main(int argc, char** argv)
 
   run.editor.reset();
   run.player->Stop();
-  PrintParamChanges(*run.player, plugin);
+  PrintParamChanges(*run.player, plugin, seen);
   ok = ok && WriteOutput(*run.player, feed, recording, error);
   // Only a whole first pass is the output asked for.
   const bool unwritten = recording.writer && !recording.writer->IsClosed();
   if (unwritten)
     error = (ok ? "stopped before the first pass ended" : error) + "; " + recording.writer->Path() + " was not written";
   if (!ok || unwritten) (void)Fail(error, recording);
-  if (unwritten && stoppedBy != 0) return 128 + stoppedBy;
+  if (stoppedBy != 0) return 128 + stoppedBy;
   return ok && !unwritten ? 0 : 1;
 }
