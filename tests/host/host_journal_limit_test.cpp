@@ -72,8 +72,7 @@ TEST(HostJournalLimit, AFullJournalTakesFurtherCallsWithoutAllocating)
   config.journalLimit = kLimit;
   Host host(config);
   const clap_host* record = host.Record();
-  const auto* check =
-      static_cast<const clap_host_thread_check*>(record->get_extension(record, CLAP_EXT_THREAD_CHECK));
+  const auto* check = static_cast<const clap_host_thread_check*>(record->get_extension(record, CLAP_EXT_THREAD_CHECK));
   host.SetPhase(InstancePhase::Processing);
   const AudioThreadScope audio;
   for (std::size_t i = 0; i < kLimit; ++i) record->request_callback(record);

@@ -33,6 +33,8 @@ using namespace kit::live;
 
 // How long the main loop waits at most before it tops up the audio thread's queue.
 constexpr std::chrono::milliseconds kFeedInterval { 5 };
+// The newest entries each list of the host's journal keeps.
+constexpr std::size_t kJournalEntries = 64;
 
 int Fail(const std::string& message)
 {
@@ -181,6 +183,8 @@ int main(int argc, char** argv)
   config.name = "ombrix-host";
   config.offered.timerSupport = true;
   config.offered.posixFdSupport = true;
+  // Nothing reads the journal here; an evening's session keeps only a little of it.
+  config.journalLimit = kJournalEntries;
   render::RenderOptions settings;
   settings.blockFrames = int(kBlockFrames);
   run.session = render::RenderSession::Start(host::PluginLibrary::Load(options.pluginPath, error), settings, *source,
