@@ -10,6 +10,7 @@
 
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
+#include "support/sanitizer_build.h"
 #include "support/test_folder.h"
 #include "tests/ombrix-host/host_program.h"
 #include "tests/support/x11_screen.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -370,6 +372,21 @@ TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly)
 // it was, a failure's exit status.
 TEST_F(OmbrixHostProgram, ALostXConnectionIsAStopThatSaysTheOutputWasNotWritten)
 {
+#if defined(OMBRIX_THREAD_SANITIZER)
+  // libX11's extra unlock on a broken connection (tsan_lost_x_server.h), suppressed in the
+  // program under test too, for this test only.
+  const std::string suppressions = Path("tsan-suppressions.txt");
+  kit::render::PutBytes(suppressions, "mutex:libX11.so.6\n");
+  const char* inherited = std::getenv("TSAN_OPTIONS");
+  const std::string options = inherited ? inherited : "";
+  ::setenv("TSAN_OPTIONS", (options + " suppressions=" + suppressions).c_str(), 1);
+  struct Restore
+  {
+    const std::string& options;
+    bool inherited;
+    ~Restore() { inherited ? ::setenv("TSAN_OPTIONS", options.c_str(), 1) : ::unsetenv("TSAN_OPTIONS"); }
+  } restore { options, inherited != nullptr };
+#endif
   for (const bool serverGone : { true, false })
   {
     SCOPED_TRACE(serverGone ? "server gone" : "client killed");
