@@ -311,15 +311,16 @@ TEST_F(OmbrixHostProgram, ADragOfTheBitsKnobPrintsEachValueOnce)
       << program.Output();
   XWindowAttributes attributes {};
   ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  // The knob's middle on the 500-pixel-wide panel, at whatever zoom the editor opened with.
   const double zoom = attributes.width / 500.0;
   const int x = int(432.0 * zoom);
   const int y = int(434.0 * zoom);
   MovePointerTo(display, window, x, y);
   PressButton(display, Button1, true);
-  // A pixel at a time, as a slow hand moves, reading what is said meanwhile.
-  for (int step = 1; step <= 120; ++step)
+  // Upwards a pixel at a time, as a slow hand moves, reading what is said meanwhile.
+  for (int step = 1; step <= 200; ++step)
   {
-    MovePointerTo(display, window, x, y - step);
+    MovePointerTo(display, window, x, y - int(step * zoom));
     XSync(display, False);
     (void)program.ReadUntil([] { return false; }, std::chrono::seconds(0));
   }
