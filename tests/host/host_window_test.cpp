@@ -1,8 +1,11 @@
 // The test host's top-level window on a virtual X server of the test's own, as a second client
 // (the observer) sees it: mapped with its title and the close protocol, resized, closed by the
-// window manager's message, destroyed before its owner goes, or by the observer.
+// window manager's message, destroyed before its owner goes, or by the observer, or gone with
+// its server.
 #include "tools/host/host_window.h"
 
+#include "support/stderr_capture.h"
+#include "support/tsan_lost_x_server.h"
 #include "support/xvfb_server.h"
 
 // Before Xlib, whose None macro would break GoogleTest's own None.
@@ -177,6 +180,34 @@ TEST_F(HostWindowTest, AWindowAnotherClientDestroysCountsAsClosedAndItsRequestsM
   const auto again = Make(300, 200);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(Exists(again->Id()));
+}
+
+// Xlib's default handlers would print a line and end this test program when the connection
+// breaks; here the window counts as closed, the connection as lost, and later requests and
+// closing do nothing.
+TEST_F(HostWindowTest, ALostConnectionCountsAsClosedAndEndsNothing)
+{
+  auto window = Make(300, 200);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->ConnectionLost());
+  XCloseDisplay(observer);
+  observer = nullptr;
+  test::StderrCapture said;
+  server.reset(); // the server ends
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool closing = window->CloseRequested();
+  while (!closing && std::chrono::steady_clock::now() < deadline)
+  {
+    pollfd readable { window->Descriptor(), POLLIN, 0 };
+    (void)::poll(&readable, 1, 100);
+    closing = window->CloseRequested();
+  }
+  EXPECT_TRUE(closing);
+  EXPECT_TRUE(window->ConnectionLost());
+  window->Resize(400, 300);
+  window->Destroy();
+  window.reset();
+  EXPECT_EQ(said.Text(), "");
 }
 
 TEST_F(HostWindowTest, ADisplayThatCannotBeOpenedIsNamedInTheError)

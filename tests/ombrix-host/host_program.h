@@ -25,8 +25,9 @@ namespace kit::test
 class HostProgram
 {
 public:
-  // ombrix-host with arguments; DISPLAY set to display, or removed when there is none.
-  HostProgram(const std::vector<std::string>& arguments, const std::optional<std::string>& display)
+  // ombrix-host with arguments; DISPLAY set to display, or removed when there is none; standard
+  // input read from the descriptor input when one is given.
+  HostProgram(const std::vector<std::string>& arguments, const std::optional<std::string>& display, int input = -1)
   {
     std::vector<std::string> argvText { OMBRIX_HOST_PATH };
     argvText.insert(argvText.end(), arguments.begin(), arguments.end());
@@ -47,6 +48,7 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[1]);

@@ -1,14 +1,16 @@
 // ombrix-host run as a user runs it, on a virtual X server of the test's own: it plays until
-// told to stop; its output file appears, complete, once the first pass is, and a stop before
-// that leaves every file as it was and says so; closing its window or another client destroying
-// it ends it too; a click in the editor is printed as the parameter change it makes; without a
-// display, with an input it cannot read or an output that is its input, it says why on one line
-// and exits non-zero.
+// told to stop, a stop by a signal ending with 128 + its number; its output file appears,
+// complete, once the first pass is, and a stop before that, a lost X connection too, leaves
+// every file as it was and says so; standard input is read once and played over and over;
+// closing its window or another client destroying it ends it too; a click or a drag in the
+// editor prints each new value once; without a display, with an input it cannot read or an
+// output that is its input, it says why on one line and exits non-zero.
 // GoogleTest before Xlib, whose macros (None) would spoil its names.
 #include <gtest/gtest.h>
 
 #include "render/audio_files.h"
 #include "render/folder_contents.h"
+#include "support/sanitizer_build.h"
 #include "support/test_folder.h"
 #include "tests/ombrix-host/host_program.h"
 #include "tests/support/x11_screen.h"
@@ -23,10 +25,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kit::test
@@ -171,8 +176,43 @@ TEST_F(OmbrixHostProgram, ACompleteFirstPassIsWrittenAndAStopEndsItCleanly)
   const std::string wrote = "ombrix-host: wrote " + out + " (14400 frames)\n";
   ASSERT_TRUE(program.ReadUntil([&] { return program.Output().find(wrote) != std::string::npos; }, kTimeout))
       << program.Output();
+  // The output is in place; the exit status says what ended the run.
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(), 0) << program.Output();
+  EXPECT_EQ(program.Wait(), 128 + SIGTERM) << program.Output();
+  EXPECT_EQ(program.Output(), wrote);
+  ExpectFirstPass(out);
+}
+
+// A pipe is read once, whole: the first pass is written and the later ones play from memory.
+TEST_F(OmbrixHostProgram, StandardInputIsReadOnceAndPlayedOverAndOver)
+{
+  const std::string bytes = kit::render::FileBytes(ShortInput());
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const std::string out = Path("from-pipe.wav");
+  HostProgram program(WithPlugin({ "--out", out, "-" }), server->DisplayName(), ends[0]);
+  ::close(ends[0]);
+  // More than the pipe holds: written beside the program as it reads; a program that ends
+  // without reading it all makes the write fail, not the test.
+  const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer(
+      [&]
+      {
+        std::size_t done = 0;
+        for (ssize_t count = 0;
+             done < bytes.size() && (count = ::write(ends[1], bytes.data() + done, bytes.size() - done)) > 0;)
+          done += std::size_t(count);
+        ::close(ends[1]);
+      });
+  ASSERT_TRUE(program.Started());
+  const std::string wrote = "ombrix-host: wrote " + out + " (14400 frames)\n";
+  const bool written = program.ReadUntil([&] { return program.Output().find(wrote) != std::string::npos; }, kTimeout);
+  writer.join();
+  std::signal(SIGPIPE, previousPipeHandler);
+  ASSERT_TRUE(written) << program.Output();
+  // The audio thread's queue holds several passes of the 0.3 s input by now.
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(), 128 + SIGINT) << program.Output();
   EXPECT_EQ(program.Output(), wrote);
   ExpectFirstPass(out);
 }
@@ -249,7 +289,61 @@ TEST_F(OmbrixHostProgram, AClickOnTheDitherSwitchIsPrinted)
       << program.Output();
   XCloseDisplay(display);
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(), 0) << program.Output();
+  EXPECT_EQ(program.Wait(), 128 + SIGTERM) << program.Output();
+  // Said once, however many times the plug-in reports the value.
+  EXPECT_EQ(program.Output(), "Dither: off\n");
+}
+
+TEST_F(OmbrixHostProgram, ADragOfTheBitsKnobPrintsEachValueOnce)
+{
+  HostProgram program(WithPlugin({}), server->DisplayName());
+  ASSERT_TRUE(program.Started());
+  Display* display = XOpenDisplay(server->DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  ASSERT_TRUE(program.ReadUntil(
+      [&]
+      {
+        if (!window) window = FindOmbrixWindow(display);
+        return window && HasViewableChild(display, window);
+      },
+      kTimeout))
+      << program.Output();
+  XWindowAttributes attributes {};
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  // The knob's middle on the 500-pixel-wide panel, at whatever zoom the editor opened with.
+  const double zoom = attributes.width / 500.0;
+  const int x = int(432.0 * zoom);
+  const int y = int(434.0 * zoom);
+  MovePointerTo(display, window, x, y);
+  PressButton(display, Button1, true);
+  // Upwards a pixel at a time, as a slow hand moves, reading what is said meanwhile.
+  for (int step = 1; step <= 200; ++step)
+  {
+    MovePointerTo(display, window, x, y - int(step * zoom));
+    XSync(display, False);
+    (void)program.ReadUntil([] { return false; }, std::chrono::seconds(0));
+  }
+  PressButton(display, Button1, false);
+  XSync(display, False);
+  // The drag goes past the knob's end, 32 bits.
+  EXPECT_TRUE(program.ReadUntil([&] { return program.Output().ends_with("Target Bits: 32\n"); }, kTimeout))
+      << program.Output();
+  XCloseDisplay(display);
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.Wait(), 128 + SIGTERM) << program.Output();
+  // Each value once, rising from the 16 bits it starts at.
+  std::vector<int> printed;
+  std::istringstream lines(program.Output());
+  for (std::string line; std::getline(lines, line);)
+  {
+    ASSERT_TRUE(line.starts_with("Target Bits: ")) << line;
+    printed.push_back(std::stoi(line.substr(13)));
+  }
+  ASSERT_FALSE(printed.empty());
+  EXPECT_GT(printed.front(), 16);
+  EXPECT_TRUE(std::is_sorted(printed.begin(), printed.end()));
+  EXPECT_EQ(std::adjacent_find(printed.begin(), printed.end()), printed.end()) << program.Output();
 }
 
 TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly)
@@ -273,6 +367,57 @@ TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly)
   // Nothing said: no Xlib error for requests that met the destroyed window.
   EXPECT_EQ(program.Output(), "");
   XCloseDisplay(display);
+}
+
+// The X server going away, or the window's client killed as xkill does: one line, every file as
+// it was, a failure's exit status.
+TEST_F(OmbrixHostProgram, ALostXConnectionIsAStopThatSaysTheOutputWasNotWritten)
+{
+#if defined(OMBRIX_THREAD_SANITIZER)
+  // libX11's extra unlock on a broken connection (tsan_lost_x_server.h), suppressed in the
+  // program under test too, for this test only.
+  const std::string suppressions = Path("tsan-suppressions.txt");
+  kit::render::PutBytes(suppressions, "mutex:libX11.so.6\n");
+  const char* inherited = std::getenv("TSAN_OPTIONS");
+  const std::string options = inherited ? inherited : "";
+  ::setenv("TSAN_OPTIONS", (options + " suppressions=" + suppressions).c_str(), 1);
+  struct Restore
+  {
+    const std::string& options;
+    bool inherited;
+    ~Restore() { inherited ? ::setenv("TSAN_OPTIONS", options.c_str(), 1) : ::unsetenv("TSAN_OPTIONS"); }
+  } restore { options, inherited != nullptr };
+#endif
+  for (const bool serverGone : { true, false })
+  {
+    SCOPED_TRACE(serverGone ? "server gone" : "client killed");
+    std::string error;
+    std::unique_ptr<XvfbServer> own = serverGone ? XvfbServer::Start(error) : nullptr;
+    ASSERT_TRUE(own || !serverGone) << error;
+    const std::string displayName = serverGone ? own->DisplayName() : server->DisplayName();
+    const std::string out = Path("out.wav");
+    kit::render::PutBytes(out, "an earlier take");
+    const auto before = kit::render::Contents(folder);
+    HostProgram program(WithPlugin({ "--out", out }), displayName);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ReadUntil([&] { return Grown(); }, kTimeout)) << program.Output();
+    if (serverGone)
+      own.reset();
+    else
+    {
+      Display* display = XOpenDisplay(displayName.c_str());
+      ASSERT_NE(display, nullptr);
+      const Window window = FindOmbrixWindow(display);
+      ASSERT_NE(window, 0u);
+      XKillClient(display, window);
+      XSync(display, False);
+      XCloseDisplay(display);
+    }
+    EXPECT_EQ(program.Wait(), 1) << program.Output();
+    EXPECT_EQ(program.Output(),
+              "ombrix-host: lost the X connection to " + displayName + "; " + out + " was not written\n");
+    EXPECT_EQ(kit::render::Contents(folder), before);
+  }
 }
 
 TEST_F(OmbrixHostProgram, WhatItCannotDoIsOneLineAndANonZeroExit)

@@ -261,6 +261,7 @@ const char* OptionalText(const std::optional<std::string>& text)
 Host::Host(HostConfig hostConfig)
     : config(std::move(hostConfig))
     , mainThread(std::this_thread::get_id())
+    , journal(config.journalLimit)
 {
   using F = HostFunction;
   using C = HostCallbacks;

@@ -1,11 +1,13 @@
 // How a test host presents itself: its identity strings, which host extensions get_extension
-// answers, which function pointers are left null, and what its answers are. The defaults make
-// a complete, well-behaved host. Read once when the Host is constructed.
+// answers, which function pointers are left null, what its answers are and how much of its
+// journal it keeps. The defaults make a complete, well-behaved host. Read once when the Host
+// is constructed.
 #pragma once
 
 #include "clap/clap_abi.h"
 #include "tools/host/host_function.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -36,6 +38,10 @@ enum class ThreadCheckAnswer
   NeverMain   // both false, on every thread
 };
 
+// How many entries each list of the journal keeps unless told otherwise: more than any test's
+// session makes, a bounded memory for a host that runs all evening.
+inline constexpr std::size_t kJournalLimit = std::size_t { 1 } << 16;
+
 struct HostConfig
 {
   std::optional<std::string> name = "Ombrix Test Host"; // nullopt leaves clap_host.name null
@@ -57,6 +63,8 @@ struct HostConfig
   // false: request_callback is noted and never answered with on_main_thread, as by a host that
   // leaves the request unimplemented.
   bool servesCallbacks = true;
+  // The newest entries each list of the journal keeps (host_journal.h); the counts count all.
+  std::size_t journalLimit = kJournalLimit;
 };
 
 } // namespace kit::host

@@ -1,88 +1,104 @@
 #include "tools/host/host_journal.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace kit::host
 {
+
+HostJournal::HostJournal(std::size_t limit)
+    : calls(limit)
+    , callsOutsideLife(limit)
+    , extensionQueries(limit)
+    , logs(limit)
+    , paramRescans(limit)
+    , paramClears(limit)
+    , timerRegistrations(limit)
+    , timerUnregistrations(limit)
+    , descriptorRegistrations(limit)
+    , descriptorModifications(limit)
+    , descriptorUnregistrations(limit)
+    , resizeRequests(limit)
+    , guiClosures(limit)
+    , recordChangesInsideCallbacks(limit)
+{
+}
 
 void HostJournal::AddCall(const HostCall& call)
 {
   const std::lock_guard lock(mutex);
   ++counts[std::size_t(call.function)];
-  calls.push_back(call);
+  calls.Add(call);
+  if (!IsBetweenInitAndDestroy(call.phase)) callsOutsideLife.Add(call);
 }
 
 void HostJournal::AddExtensionQuery(const char* id)
 {
   const std::lock_guard lock(mutex);
-  extensionQueries.emplace_back(id ? id : "(null)");
+  extensionQueries.Add(id ? id : "(null)");
 }
 
 void HostJournal::AddLog(clap_log_severity severity, const char* text)
 {
   const std::lock_guard lock(mutex);
-  logs.push_back({ severity, text ? text : "" });
+  logs.Add({ severity, text ? text : "" });
 }
 
 void HostJournal::AddParamRescan(clap_param_rescan_flags flags)
 {
   const std::lock_guard lock(mutex);
-  paramRescans.push_back(flags);
+  paramRescans.Add(flags);
 }
 
 void HostJournal::AddParamClear(const ParamClear& clear)
 {
   const std::lock_guard lock(mutex);
-  paramClears.push_back(clear);
+  paramClears.Add(clear);
 }
 
 void HostJournal::AddTimerRegistration(const TimerRegistration& registration)
 {
   const std::lock_guard lock(mutex);
-  timerRegistrations.push_back(registration);
+  timerRegistrations.Add(registration);
 }
 
 void HostJournal::AddTimerUnregistration(clap_id id)
 {
   const std::lock_guard lock(mutex);
-  timerUnregistrations.push_back(id);
+  timerUnregistrations.Add(id);
 }
 
 void HostJournal::AddDescriptorRegistration(const DescriptorRegistration& registration)
 {
   const std::lock_guard lock(mutex);
-  descriptorRegistrations.push_back(registration);
+  descriptorRegistrations.Add(registration);
 }
 
 void HostJournal::AddDescriptorModification(const DescriptorRegistration& modification)
 {
   const std::lock_guard lock(mutex);
-  descriptorModifications.push_back(modification);
+  descriptorModifications.Add(modification);
 }
 
 void HostJournal::AddDescriptorUnregistration(int fd)
 {
   const std::lock_guard lock(mutex);
-  descriptorUnregistrations.push_back(fd);
+  descriptorUnregistrations.Add(fd);
 }
 
 void HostJournal::AddResizeRequest(const ResizeRequest& request)
 {
   const std::lock_guard lock(mutex);
-  resizeRequests.push_back(request);
+  resizeRequests.Add(request);
 }
 
 void HostJournal::AddGuiClosed(bool wasDestroyed)
 {
   const std::lock_guard lock(mutex);
-  guiClosures.push_back(wasDestroyed);
+  guiClosures.Add(wasDestroyed);
 }
 
 void HostJournal::AddRecordChangeInsideCallback(HostFunction function)
 {
   const std::lock_guard lock(mutex);
-  recordChangesInsideCallbacks.push_back(function);
+  recordChangesInsideCallbacks.Add(function);
 }
 
 std::size_t HostJournal::Count(HostFunction function) const
@@ -94,107 +110,105 @@ std::size_t HostJournal::Count(HostFunction function) const
 std::vector<HostCall> HostJournal::Calls() const
 {
   const std::lock_guard lock(mutex);
-  return calls;
+  return calls.InOrder();
 }
 
 std::vector<std::string> HostJournal::ExtensionQueries() const
 {
   const std::lock_guard lock(mutex);
-  return extensionQueries;
+  return extensionQueries.InOrder();
 }
 
 std::vector<LogEntry> HostJournal::Logs() const
 {
   const std::lock_guard lock(mutex);
-  return logs;
+  return logs.InOrder();
 }
 
 std::vector<clap_param_rescan_flags> HostJournal::ParamRescans() const
 {
   const std::lock_guard lock(mutex);
-  return paramRescans;
+  return paramRescans.InOrder();
 }
 
 std::vector<ParamClear> HostJournal::ParamClears() const
 {
   const std::lock_guard lock(mutex);
-  return paramClears;
+  return paramClears.InOrder();
 }
 
 std::vector<TimerRegistration> HostJournal::TimerRegistrations() const
 {
   const std::lock_guard lock(mutex);
-  return timerRegistrations;
+  return timerRegistrations.InOrder();
 }
 
 std::vector<clap_id> HostJournal::TimerUnregistrations() const
 {
   const std::lock_guard lock(mutex);
-  return timerUnregistrations;
+  return timerUnregistrations.InOrder();
 }
 
 std::vector<DescriptorRegistration> HostJournal::DescriptorRegistrations() const
 {
   const std::lock_guard lock(mutex);
-  return descriptorRegistrations;
+  return descriptorRegistrations.InOrder();
 }
 
 std::vector<DescriptorRegistration> HostJournal::DescriptorModifications() const
 {
   const std::lock_guard lock(mutex);
-  return descriptorModifications;
+  return descriptorModifications.InOrder();
 }
 
 std::vector<int> HostJournal::DescriptorUnregistrations() const
 {
   const std::lock_guard lock(mutex);
-  return descriptorUnregistrations;
+  return descriptorUnregistrations.InOrder();
 }
 
 std::vector<ResizeRequest> HostJournal::ResizeRequests() const
 {
   const std::lock_guard lock(mutex);
-  return resizeRequests;
+  return resizeRequests.InOrder();
 }
 
 std::vector<bool> HostJournal::GuiClosures() const
 {
   const std::lock_guard lock(mutex);
-  return guiClosures;
+  return guiClosures.InOrder();
 }
 
 std::vector<HostFunction> HostJournal::RecordChangesInsideCallbacks() const
 {
   const std::lock_guard lock(mutex);
-  return recordChangesInsideCallbacks;
+  return recordChangesInsideCallbacks.InOrder();
 }
 
 std::vector<HostCall> HostJournal::CallsOutsideInstanceLife() const
 {
   const std::lock_guard lock(mutex);
-  std::vector<HostCall> outside;
-  std::copy_if(calls.begin(), calls.end(), std::back_inserter(outside),
-               [](const HostCall& call) { return !IsBetweenInitAndDestroy(call.phase); });
-  return outside;
+  return callsOutsideLife.InOrder();
 }
 
 void HostJournal::Clear()
 {
   const std::lock_guard lock(mutex);
   counts = {};
-  calls.clear();
-  extensionQueries.clear();
-  logs.clear();
-  paramRescans.clear();
-  paramClears.clear();
-  timerRegistrations.clear();
-  timerUnregistrations.clear();
-  descriptorRegistrations.clear();
-  descriptorModifications.clear();
-  descriptorUnregistrations.clear();
-  resizeRequests.clear();
-  guiClosures.clear();
-  recordChangesInsideCallbacks.clear();
+  calls.Clear();
+  callsOutsideLife.Clear();
+  extensionQueries.Clear();
+  logs.Clear();
+  paramRescans.Clear();
+  paramClears.Clear();
+  timerRegistrations.Clear();
+  timerUnregistrations.Clear();
+  descriptorRegistrations.Clear();
+  descriptorModifications.Clear();
+  descriptorUnregistrations.Clear();
+  resizeRequests.Clear();
+  guiClosures.Clear();
+  recordChangesInsideCallbacks.Clear();
 }
 
 } // namespace kit::host

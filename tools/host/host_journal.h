@@ -1,10 +1,13 @@
 // Everything a plug-in asked of the test host, in arrival order: each call with its phase and
 // thread role, plus the arguments tests inspect (log lines, rescan flags, timers, descriptors,
-// resize requests, extension ids). Written from any thread under one mutex; readers get copies.
+// resize requests, extension ids). Each list keeps its newest entries up to the journal's limit,
+// so that a host running for hours holds its memory; the counts count every call. Written from
+// any thread under one mutex; readers get copies.
 #pragma once
 
 #include "clap/clap_abi.h"
 #include "tools/host/host_function.h"
+#include "tools/host/newest_entries.h"
 #include "tools/host/thread_roles.h"
 
 #include <array>
@@ -58,6 +61,9 @@ struct ResizeRequest
 class HostJournal
 {
 public:
+  // Each list keeps its newest limit entries.
+  explicit HostJournal(std::size_t limit);
+
   // Any thread: called by the host's callbacks.
   void AddCall(const HostCall& call);
   void AddExtensionQuery(const char* id);
@@ -76,7 +82,8 @@ public:
   // changed inside its own callback.
   void AddRecordChangeInsideCallback(HostFunction function);
 
-  // Any thread: snapshots.
+  // Any thread: snapshots, oldest first.
+  // Every call of function so far, also those whose entries the limit has let go.
   [[nodiscard]] std::size_t Count(HostFunction function) const;
   [[nodiscard]] std::vector<HostCall> Calls() const;
   [[nodiscard]] std::vector<std::string> ExtensionQueries() const; // "(null)" for a null id
@@ -91,7 +98,8 @@ public:
   [[nodiscard]] std::vector<ResizeRequest> ResizeRequests() const;
   [[nodiscard]] std::vector<bool> GuiClosures() const;
   [[nodiscard]] std::vector<HostFunction> RecordChangesInsideCallbacks() const;
-  // The calls that came before init or after destroy began, in order.
+  // The calls that came before init or after destroy began, in order; kept apart, so that the
+  // many calls of a long life do not push them out.
   [[nodiscard]] std::vector<HostCall> CallsOutsideInstanceLife() const;
 
   // Forgets everything recorded so far.
@@ -100,19 +108,20 @@ public:
 private:
   mutable std::mutex mutex; // guards every member below
   std::array<std::size_t, kHostFunctionCount> counts {};
-  std::vector<HostCall> calls;
-  std::vector<std::string> extensionQueries;
-  std::vector<LogEntry> logs;
-  std::vector<clap_param_rescan_flags> paramRescans;
-  std::vector<ParamClear> paramClears;
-  std::vector<TimerRegistration> timerRegistrations;
-  std::vector<clap_id> timerUnregistrations;
-  std::vector<DescriptorRegistration> descriptorRegistrations;
-  std::vector<DescriptorRegistration> descriptorModifications;
-  std::vector<int> descriptorUnregistrations;
-  std::vector<ResizeRequest> resizeRequests;
-  std::vector<bool> guiClosures;
-  std::vector<HostFunction> recordChangesInsideCallbacks;
+  NewestEntries<HostCall> calls;
+  NewestEntries<HostCall> callsOutsideLife;
+  NewestEntries<std::string> extensionQueries;
+  NewestEntries<LogEntry> logs;
+  NewestEntries<clap_param_rescan_flags> paramRescans;
+  NewestEntries<ParamClear> paramClears;
+  NewestEntries<TimerRegistration> timerRegistrations;
+  NewestEntries<clap_id> timerUnregistrations;
+  NewestEntries<DescriptorRegistration> descriptorRegistrations;
+  NewestEntries<DescriptorRegistration> descriptorModifications;
+  NewestEntries<int> descriptorUnregistrations;
+  NewestEntries<ResizeRequest> resizeRequests;
+  NewestEntries<bool> guiClosures;
+  NewestEntries<HostFunction> recordChangesInsideCallbacks;
 };
 
 } // namespace kit::host

@@ -25,14 +25,16 @@ unsigned int Positive(int value) noexcept
   return unsigned(std::max(value, 1));
 }
 
-// The connections of host windows. Xlib's error handler is process-wide: while one is open,
+// The connections of host windows. Xlib's error handlers are process-wide: while one is open,
 // errors on these are dropped (a request may still name a window another client destroyed),
-// every other connection's go to the handler that was installed before.
+// and so is the message of a broken one; every other connection's go to the handlers that were
+// installed before.
 struct Connections
 {
   std::mutex mutex; // guards everything below
   std::vector<Display*> displays;
   XErrorHandler previous = nullptr;
+  XIOErrorHandler previousIO = nullptr;
 };
 
 Connections& Ours()
@@ -53,12 +55,27 @@ int OnError(Display* display, XErrorEvent* event)
   return previous ? previous(display, event) : 0;
 }
 
+// Returning hands the connection on to its exit handler (HostWindow::OnConnectionLost).
+int OnIOError(Display* display)
+{
+  Connections& ours = Ours();
+  XIOErrorHandler previous = nullptr;
+  {
+    const std::lock_guard lock(ours.mutex);
+    if (std::find(ours.displays.begin(), ours.displays.end(), display) != ours.displays.end()) return 0;
+    previous = ours.previousIO;
+  }
+  return previous ? previous(display) : 0;
+}
+
 void Register(Display* display)
 {
   Connections& ours = Ours();
   const std::lock_guard lock(ours.mutex);
   ours.displays.push_back(display);
-  if (ours.displays.size() == 1) ours.previous = XSetErrorHandler(OnError);
+  if (ours.displays.size() > 1) return;
+  ours.previous = XSetErrorHandler(OnError);
+  ours.previousIO = XSetIOErrorHandler(OnIOError);
 }
 
 // After XCloseDisplay, so that errors of requests still queued are taken here.
@@ -71,7 +88,10 @@ void Forget(Display* display)
   // A handler installed after ours stays.
   const XErrorHandler current = XSetErrorHandler(ours.previous);
   if (current != OnError) XSetErrorHandler(current);
+  const XIOErrorHandler currentIO = XSetIOErrorHandler(ours.previousIO);
+  if (currentIO != OnIOError) XSetIOErrorHandler(currentIO);
   ours.previous = nullptr;
+  ours.previousIO = nullptr;
 }
 
 } // namespace
@@ -87,6 +107,7 @@ std::unique_ptr<HostWindow> HostWindow::Create(const char* displayName, int widt
   }
   Register(display);
   std::unique_ptr<HostWindow> host(new HostWindow(display, width, height));
+  XSetIOErrorExitHandler(display, OnConnectionLost, host.get());
   const int screen = DefaultScreen(display);
   host->window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, Positive(width), Positive(height), 0,
                                      BlackPixel(display, screen), BlackPixel(display, screen));
@@ -107,7 +128,7 @@ std::unique_ptr<HostWindow> HostWindow::Create(const char* displayName, int widt
   // Mapped before the plug-in sees it, so that its child is viewable at once.
   const auto deadline = std::chrono::steady_clock::now() + kMapWait;
   bool mapped = false;
-  while (!mapped && std::chrono::steady_clock::now() < deadline)
+  while (!mapped && !host->lost && std::chrono::steady_clock::now() < deadline)
   {
     while (!mapped && XPending(display) > 0)
     {
@@ -152,9 +173,9 @@ void HostWindow::Resize(int newWidth, int newHeight)
 
 void HostWindow::Destroy()
 {
-  // Gone already when another client destroyed it.
+  // Gone already when another client destroyed it, or with a lost connection.
   DrainEvents();
-  if (window == 0) return;
+  if (window == 0 || lost) return;
   XDestroyWindow(display, window);
   XSync(display, False);
   window = 0;
@@ -168,7 +189,7 @@ bool HostWindow::CloseRequested()
 
 void HostWindow::DrainEvents()
 {
-  while (XPending(display) > 0)
+  while (!lost && XPending(display) > 0)
   {
     XEvent event;
     XNextEvent(display, &event);
@@ -181,6 +202,14 @@ void HostWindow::DrainEvents()
       closeRequested = true;
     }
   }
+  if (lost) closeRequested = true;
+}
+
+void HostWindow::OnConnectionLost(Display*, void* window)
+{
+  // Xlib marks the connection failed before this; returning leaves every later request on it
+  // doing nothing, where Xlib's own handler would end the process.
+  static_cast<HostWindow*>(window)->lost = true;
 }
 
 } // namespace kit::host

@@ -2,7 +2,9 @@
 // editor to embed in: mapped at creation, with the window manager's close protocol, resized as
 // the host grants the editor's requests, destroyable before the editor goes. A window another
 // client destroys counts as closed; the errors its later requests meet on this connection are
-// taken here, never by Xlib's default handler, which would end the process. Main thread.
+// taken here, never by Xlib's default handler, which would end the process. So is a broken
+// connection (the server gone, the client killed): the window counts as closed and the
+// connection as lost, and the process goes on to end as it chooses. Main thread.
 #pragma once
 
 #include <memory>
@@ -43,13 +45,17 @@ public:
   // has done it when this returns.
   void Destroy();
   // Reads the connection's waiting events; true once the window manager asked to close, or
-  // the window was destroyed from outside.
+  // the window was destroyed from outside, or the connection was lost.
   [[nodiscard]] bool CloseRequested();
+  // Whether the connection broke; every request on it does nothing from then on.
+  [[nodiscard]] bool ConnectionLost() const noexcept { return lost; }
 
 private:
   HostWindow(Display* display, int width, int height);
   // Reads every event waiting on the connection.
   void DrainEvents();
+  // Xlib's last word on a broken connection, which would otherwise end the process.
+  static void OnConnectionLost(Display* display, void* window);
 
   Display* display;
   unsigned long window = 0;
@@ -58,6 +64,7 @@ private:
   int width;
   int height;
   bool closeRequested = false;
+  bool lost = false;
 };
 
 } // namespace kit::host

@@ -1,11 +1,14 @@
 // ombrix-host: opens the Ombrix editor in a window of its own and plays a file, or the built-in
 // demo, through the plug-in in real time, looping, printing each parameter change the editor
-// makes. The first pass of the output may go to a WAV file, which appears only once that pass
-// is complete. Closing the window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly;
-// any failure, and a stop before the output is complete, is one line and a non-zero exit.
+// makes. Standard input is read whole first, and played from memory. The first pass of the
+// output may go to a WAV file, which appears only once that pass is complete. Closing the
+// window (or its going), Ctrl-C, SIGTERM or SIGHUP ends it cleanly, a signal with 128 + its
+// number; any failure, a lost X connection among them, and a stop before the output is
+// complete, is one line and a non-zero exit.
 #include "tools/host/main_loop.h"
 #include "tools/host/plugin_library.h"
 #include "tools/ombrix-host/editor_window.h"
+#include "tools/ombrix-host/held_audio.h"
 #include "tools/ombrix-host/host_options.h"
 #include "tools/ombrix-host/live_player.h"
 #include "tools/ombrix-host/live_wav_writer.h"
@@ -30,6 +33,8 @@ using namespace kit::live;
 
 // How long the main loop waits at most before it tops up the audio thread's queue.
 constexpr std::chrono::milliseconds kFeedInterval { 5 };
+// The newest entries each list of the host's journal keeps.
+constexpr std::size_t kJournalEntries = 64;
 
 int Fail(const std::string& message)
 {
@@ -108,13 +113,14 @@ struct Run
   return true;
 }
 
-void PrintParamChanges(LivePlayer& player, const clap_plugin& plugin)
+void PrintParamChanges(LivePlayer& player, const clap_plugin& plugin, LastParamValues& seen)
 {
   const auto* params = static_cast<const clap_plugin_params*>(plugin.get_extension(&plugin, CLAP_EXT_PARAMS));
   ParamChange change;
   bool printed = false;
   while (player.TakeParamChange(change))
   {
+    if (!seen.Changes(change)) continue;
     std::printf("%s\n", ParamChangeText(plugin, params, change).c_str());
     printed = true;
   }
@@ -144,10 +150,20 @@ int main(int argc, char** argv)
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return Fail("cannot open the X display; set DISPLAY");
 
-  const SourceOpener open = options.inputPath.empty()
-                                ? SourceOpener([](std::string&) { return render::DemoProgramme(); })
-                                : SourceOpener([path = options.inputPath](std::string& reason)
-                                               { return render::OpenAudioFile(path, reason); });
+  SourceOpener open;
+  if (options.inputPath.empty())
+    open = [](std::string&) { return render::DemoProgramme(); };
+  else if (options.inputPath == "-")
+  {
+    // A pipe is read once: every pass plays what it held.
+    const std::unique_ptr<render::AudioSource> stream = render::OpenAudioFile("-", error);
+    if (!stream) return Fail(error);
+    std::shared_ptr<const HeldAudio> held = HoldAudio(*stream, "standard input", kHeldBytesLimit, error);
+    if (!held) return Fail(error);
+    open = [held](std::string&) { return PlayHeld(held); };
+  }
+  else
+    open = [path = options.inputPath](std::string& reason) { return render::OpenAudioFile(path, reason); };
   std::unique_ptr<render::AudioSource> source = open(error);
   if (!source) return Fail(error);
   const int channels = source->Channels();
@@ -167,6 +183,8 @@ int main(int argc, char** argv)
   config.name = "ombrix-host";
   config.offered.timerSupport = true;
   config.offered.posixFdSupport = true;
+  // Nothing reads the journal here; an evening's session keeps only a little of it.
+  config.journalLimit = kJournalEntries;
   render::RenderOptions settings;
   settings.blockFrames = int(kBlockFrames);
   run.session = render::RenderSession::Start(host::PluginLibrary::Load(options.pluginPath, error), settings, *source,
@@ -176,6 +194,7 @@ int main(int argc, char** argv)
   run.editor = EditorWindow::Open(run.session->Host(), plugin, display, error);
   if (!run.editor) return Fail(error, recording);
 
+  LastParamValues seen(plugin, static_cast<const clap_plugin_params*>(plugin.get_extension(&plugin, CLAP_EXT_PARAMS)));
   LoopingFeed feed(std::move(source), open);
   run.player = std::make_unique<LivePlayer>(*run.session, sampleRate);
   if (!FeedPlayer(feed, *run.player, recording, error)) return Fail(error, recording);
@@ -199,7 +218,12 @@ int main(int argc, char** argv)
     loop.RunOnce(kFeedInterval);
     run.editor->ApplyPendingResize();
     if (run.editor->Window().CloseRequested()) stop = true;
-    PrintParamChanges(*run.player, plugin);
+    if (run.editor->Window().ConnectionLost())
+    {
+      error = std::string("lost the X connection to ") + display;
+      ok = false;
+    }
+    PrintParamChanges(*run.player, plugin, seen);
     if (run.player->Failed())
     {
       error = run.player->FailureText();
@@ -210,14 +234,13 @@ int main(int argc, char** argv)
 
   run.editor.reset();
   run.player->Stop();
-  PrintParamChanges(*run.player, plugin);
+  PrintParamChanges(*run.player, plugin, seen);
   ok = ok && WriteOutput(*run.player, feed, recording, error);
-  if (!ok) return Fail(error, recording);
-  if (recording.writer && !recording.writer->IsClosed())
-  {
-    // Only a whole first pass is the output asked for.
-    Fail("stopped before the first pass ended; " + recording.writer->Path() + " was not written", recording);
-    return stoppedBy != 0 ? 128 + stoppedBy : 1;
-  }
-  return 0;
+  // Only a whole first pass is the output asked for.
+  const bool unwritten = recording.writer && !recording.writer->IsClosed();
+  if (unwritten)
+    error = (ok ? "stopped before the first pass ended" : error) + "; " + recording.writer->Path() + " was not written";
+  if (!ok || unwritten) (void)Fail(error, recording);
+  if (stoppedBy != 0) return 128 + stoppedBy;
+  return ok && !unwritten ? 0 : 1;
 }

@@ -34,4 +34,25 @@ std::string ParamChangeText(const clap_plugin& plugin, const clap_plugin_params*
   return name + ": " + value;
 }
 
+LastParamValues::LastParamValues(const clap_plugin& plugin, const clap_plugin_params* params)
+{
+  if (!params || !params->count || !params->get_info || !params->get_value) return;
+  const std::uint32_t count = params->count(&plugin);
+  for (std::uint32_t index = 0; index < count; ++index)
+  {
+    clap_param_info info {};
+    double value = 0.0;
+    if (params->get_info(&plugin, index, &info) && params->get_value(&plugin, info.id, &value)) values[info.id] = value;
+  }
+}
+
+bool LastParamValues::Changes(const ParamChange& change)
+{
+  const auto [entry, added] = values.try_emplace(change.id, change.value);
+  if (added) return true;
+  if (entry->second == change.value) return false;
+  entry->second = change.value;
+  return true;
+}
+
 } // namespace kit::live
