@@ -107,16 +107,17 @@ TEST(Lv2State, ASaveBeforeTheNextRunHoldsThePortsTheHostSet)
     std::vector<double> saved;
   };
   const Case cases[] = {
-    { "ports set before any run", false, false, { 1.0f, 12.0f, 13.0f, 0.0f }, { 1.0, 12.0, 13.0, 0.0 } },
-    { "ports set after a run", true, false, { 0.0f, 11.0f, 14.0f, 1.0f }, { 0.0, 11.0, 14.0, 1.0 } },
-    { "values conformed as the run conforms them", false, false, { 0.7f, 8.6f, 40.0f, -3.0f },
-      { 1.0, 9.0, 32.0, 0.0 } },
-    { "a NaN port names no value", true, false, { nan, 4.0f, nan, 0.0f }, { 0.0, 4.0, 16.0, 0.0 } },
-    { "ports unchanged since the run keep a restored state", true, true, { 0.0f, 9.0f, 16.0f, 1.0f },
-      { 1.0, 5.0, 20.0, 0.0 } },
+    { "ports set before any run", false, false, { 1.0f, 12.0f, 13.0f, 0.0f, 1.0f }, { 1.0, 12.0, 13.0, 0.0, 1.0 } },
+    { "ports set after a run", true, false, { 0.0f, 11.0f, 14.0f, 1.0f, 1.0f }, { 0.0, 11.0, 14.0, 1.0, 1.0 } },
+    { "values conformed as the run conforms them", false, false, { 0.7f, 8.6f, 40.0f, -3.0f, 0.6f },
+      { 1.0, 9.0, 32.0, 0.0, 1.0 } },
+    { "a NaN port names no value", true, false, { nan, 4.0f, nan, 0.0f, nan }, { 0.0, 4.0, 16.0, 0.0, 0.0 } },
+    { "ports unchanged since the run keep a restored state", true, true, { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f },
+      { 1.0, 5.0, 20.0, 0.0, 0.0 } },
     { "a restored state stands against ports never run that still hold other values", false, true,
-      { 0.0f, 9.0f, 16.0f, 1.0f }, { 1.0, 5.0, 20.0, 0.0 } },
-    { "a port set after the restore is taken", false, true, { 0.0f, 9.0f, 12.0f, 1.0f }, { 1.0, 5.0, 12.0, 0.0 } },
+      { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f }, { 1.0, 5.0, 20.0, 0.0, 0.0 } },
+    { "a port set after the restore is taken", false, true, { 0.0f, 9.0f, 12.0f, 1.0f, 1.0f },
+      { 1.0, 5.0, 12.0, 0.0, 1.0 } },
   };
   for (const Case& row : cases)
   {
@@ -149,7 +150,7 @@ TEST(Lv2State, AnUnconnectedPortSavesTheParametersValue)
   Lv2Instance lv2(2, 48000.0);
   Store store;
   ASSERT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, nullptr), LV2_STATE_SUCCESS);
-  EXPECT_EQ(store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0 }));
+  EXPECT_EQ(store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0, 0.0 }));
 }
 
 TEST(Lv2State, RestoresWhatAStateHoldsAndFailsSoundlyOnOtherStates)
