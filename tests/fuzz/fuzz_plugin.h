@@ -1,6 +1,7 @@
 // One Ombrix instance for a whole fuzzing run, made through the library's own entry inside the
 // fuzzer with a host that offers no extensions, and the checks every target makes on it:
-// parameter values inside their ranges, a saved state of 32 bytes, output on the grid.
+// parameter values inside their ranges, a saved state of 40 bytes (8 a parameter), output on
+// the grid.
 #pragma once
 
 #include "clap/clap_abi.h"
@@ -17,7 +18,7 @@
 namespace kit::fuzz
 {
 
-inline constexpr std::uint32_t kParamCount = 4;
+inline constexpr std::uint32_t kParamCount = 5;
 inline constexpr std::uint32_t kMaxFrames = 1024;
 
 // Collects a state as the plug-in writes it.
@@ -119,7 +120,7 @@ public:
   {
     CollectingStream stream;
     Require(state->save(plugin, &stream.record), "state save succeeds");
-    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 32 bytes");
+    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 40 bytes");
     return stream.bytes;
   }
 
