@@ -4,8 +4,10 @@
 // shaping; and a host reset between blocks, which runs on the audio thread.
 #include "clap/clap_abi.h"
 #include "tests/support/in_process_host.h"
+#include "tools/host/audio_buffers.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/event_lists.h"
+#include "tools/host/process_record.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,29 +53,23 @@ void BM_ProcessBlock(benchmark::State& state)
   (void)plugin->activate(plugin, 48000.0, 1, kFrames);
   (void)plugin->start_processing(plugin);
 
-  std::vector<std::vector<double>> in64(2, std::vector<double>(kFrames));
-  std::vector<std::vector<double>> out64(2, std::vector<double>(kFrames));
-  std::vector<std::vector<float>> in32(2, std::vector<float>(kFrames));
-  std::vector<std::vector<float>> out32(2, std::vector<float>(kFrames));
-  for (std::size_t i = 0; i < kFrames; ++i)
-    for (std::size_t c = 0; c < 2; ++c)
+  const kit::host::SampleWidth width = wide ? kit::host::SampleWidth::Float64 : kit::host::SampleWidth::Float32;
+  kit::host::AudioBuffers inputs(width, { 2 }, kFrames);
+  kit::host::AudioBuffers outputs(width, { 2 }, kFrames);
+  for (std::uint32_t c = 0; c < 2; ++c)
+    for (std::size_t i = 0; i < kFrames; ++i)
     {
-      in64[c][i] = 0.5 * std::sin(0.01 * double(i) + double(c));
-      in32[c][i] = float(in64[c][i]);
+      const double sample = 0.5 * std::sin(0.01 * double(i) + double(c));
+      if (wide)
+        inputs.Channel64(0, c)[i] = sample;
+      else
+        inputs.Channel32(0, c)[i] = float(sample);
     }
-  double* in64p[2] = { in64[0].data(), in64[1].data() };
-  double* out64p[2] = { out64[0].data(), out64[1].data() };
-  float* in32p[2] = { in32[0].data(), in32[1].data() };
-  float* out32p[2] = { out32[0].data(), out32[1].data() };
-  clap_audio_buffer input { wide ? nullptr : in32p, wide ? in64p : nullptr, 2, 0, 0 };
-  clap_audio_buffer output { wide ? nullptr : out32p, wide ? out64p : nullptr, 2, 0, 0 };
-  clap_process process {};
-  process.steady_time = -1;
-  process.frames_count = kFrames;
-  process.audio_inputs = &input;
-  process.audio_outputs = &output;
-  process.audio_inputs_count = 1;
-  process.audio_outputs_count = 1;
+  kit::host::ProcessPieces pieces;
+  pieces.inputs = &inputs;
+  pieces.outputs = &outputs;
+  pieces.frames = kFrames;
+  const clap_process process = kit::host::ProcessRecord(pieces);
 
   for (auto _ : state)
   {
