@@ -3,13 +3,16 @@
 // and channel, for comparison with the engine's own figure; an activation, which prepares the
 // shaping; and a host reset between blocks, which runs on the audio thread.
 #include "clap/clap_abi.h"
+#include "tests/support/in_process_host.h"
+#include "tools/host/audio_buffers.h"
+#include "tools/host/event_builders.h"
+#include "tools/host/event_lists.h"
+#include "tools/host/process_record.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
-
-extern "C" const clap_plugin_entry clap_entry;
 
 namespace
 {
@@ -22,86 +25,51 @@ class BenchPlugin
 {
 public:
   explicit BenchPlugin(double power)
+      : plugin(host.CreatePlugin())
   {
-    host.clap_version = { 1, 2, 10 };
-    host.name = "bench";
-    host.vendor = "";
-    host.url = "";
-    host.version = "1.0.0";
-    host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
-    host.request_restart = [](const clap_host*) {};
-    host.request_process = [](const clap_host*) {};
-    host.request_callback = [](const clap_host*) {};
-    (void)clap_entry.init("/bench/Ombrix.clap");
-    const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
     (void)plugin->init(plugin);
-
-    std::vector<clap_event_param_value> settings(2);
-    for (std::size_t i = 0; i < settings.size(); ++i)
-    {
-      settings[i].header = { sizeof(clap_event_param_value), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-      settings[i].param_id = clap_id(i);
-      settings[i].note_id = -1;
-      settings[i].port_index = -1;
-      settings[i].channel = -1;
-      settings[i].key = -1;
-      settings[i].value = i == 0 ? 1.0 : power;
-    }
-    clap_input_events in {};
-    in.ctx = &settings;
-    in.size = [](const clap_input_events* list)
-    { return std::uint32_t(static_cast<std::vector<clap_event_param_value>*>(list->ctx)->size()); };
-    in.get = [](const clap_input_events* list, std::uint32_t index) -> const clap_event_header*
-    { return &(*static_cast<std::vector<clap_event_param_value>*>(list->ctx))[index].header; };
+    kit::host::InputEventList settings;
+    (void)settings.Add(kit::host::ParamValueEvent(0, 1.0));
+    (void)settings.Add(kit::host::ParamValueEvent(1, power));
     const auto* params = static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
-    params->flush(plugin, &in, nullptr);
+    params->flush(plugin, settings.Record(), nullptr);
   }
-  ~BenchPlugin()
-  {
-    plugin->destroy(plugin);
-    clap_entry.deinit();
-  }
+  ~BenchPlugin() { plugin->destroy(plugin); }
   BenchPlugin(const BenchPlugin&) = delete;
   BenchPlugin& operator=(const BenchPlugin&) = delete;
 
-  const clap_plugin* plugin = nullptr;
+  [[nodiscard]] const clap_plugin* Plugin() const noexcept { return plugin; }
 
 private:
-  clap_host host {};
+  kit::test::InProcessHost host { "bench" };
+  const clap_plugin* plugin = nullptr;
 };
 
 void BM_ProcessBlock(benchmark::State& state)
 {
   const bool wide = state.range(0) != 0;
   const BenchPlugin bench(double(state.range(1)));
-  const clap_plugin* plugin = bench.plugin;
+  const clap_plugin* plugin = bench.Plugin();
   (void)plugin->activate(plugin, 48000.0, 1, kFrames);
   (void)plugin->start_processing(plugin);
 
-  std::vector<std::vector<double>> in64(2, std::vector<double>(kFrames));
-  std::vector<std::vector<double>> out64(2, std::vector<double>(kFrames));
-  std::vector<std::vector<float>> in32(2, std::vector<float>(kFrames));
-  std::vector<std::vector<float>> out32(2, std::vector<float>(kFrames));
-  for (std::size_t i = 0; i < kFrames; ++i)
-    for (std::size_t c = 0; c < 2; ++c)
+  const kit::host::SampleWidth width = wide ? kit::host::SampleWidth::Float64 : kit::host::SampleWidth::Float32;
+  kit::host::AudioBuffers inputs(width, { 2 }, kFrames);
+  kit::host::AudioBuffers outputs(width, { 2 }, kFrames);
+  for (std::uint32_t c = 0; c < 2; ++c)
+    for (std::size_t i = 0; i < kFrames; ++i)
     {
-      in64[c][i] = 0.5 * std::sin(0.01 * double(i) + double(c));
-      in32[c][i] = float(in64[c][i]);
+      const double sample = 0.5 * std::sin(0.01 * double(i) + double(c));
+      if (wide)
+        inputs.Channel64(0, c)[i] = sample;
+      else
+        inputs.Channel32(0, c)[i] = float(sample);
     }
-  double* in64p[2] = { in64[0].data(), in64[1].data() };
-  double* out64p[2] = { out64[0].data(), out64[1].data() };
-  float* in32p[2] = { in32[0].data(), in32[1].data() };
-  float* out32p[2] = { out32[0].data(), out32[1].data() };
-  clap_audio_buffer input { wide ? nullptr : in32p, wide ? in64p : nullptr, 2, 0, 0 };
-  clap_audio_buffer output { wide ? nullptr : out32p, wide ? out64p : nullptr, 2, 0, 0 };
-  clap_process process {};
-  process.steady_time = -1;
-  process.frames_count = kFrames;
-  process.audio_inputs = &input;
-  process.audio_outputs = &output;
-  process.audio_inputs_count = 1;
-  process.audio_outputs_count = 1;
+  kit::host::ProcessPieces pieces;
+  pieces.inputs = &inputs;
+  pieces.outputs = &outputs;
+  pieces.frames = kFrames;
+  const clap_process process = kit::host::ProcessRecord(pieces);
 
   for (auto _ : state)
   {
@@ -121,7 +89,7 @@ BENCHMARK(BM_ProcessBlock)->ArgNames({ "wide", "power" })->ArgsProduct({ { 1, 0 
 void BM_Activate(benchmark::State& state)
 {
   const BenchPlugin bench(9.0);
-  const clap_plugin* plugin = bench.plugin;
+  const clap_plugin* plugin = bench.Plugin();
   const double rate = double(state.range(0));
   for (auto _ : state)
   {
@@ -135,7 +103,7 @@ BENCHMARK(BM_Activate)->ArgName("rate")->Arg(44100)->Arg(48000)->Arg(96000)->Uni
 void BM_HostReset(benchmark::State& state)
 {
   const BenchPlugin bench(9.0);
-  const clap_plugin* plugin = bench.plugin;
+  const clap_plugin* plugin = bench.Plugin();
   (void)plugin->activate(plugin, 48000.0, 1, kFrames);
   (void)plugin->start_processing(plugin);
   for (auto _ : state)

@@ -19,6 +19,7 @@
 #include "framework/editor_delegate.h"
 #include "graphics/bounds_list.h"
 #include "graphics/platform/headless/draw_context_headless.h"
+#include "tests/support/in_process_host.h"
 #include "tests/support/preference_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -32,8 +33,6 @@
 #include <numbers>
 #include <random>
 #include <vector>
-
-extern "C" const clap_plugin_entry clap_entry;
 
 namespace
 {
@@ -215,19 +214,8 @@ public:
   static constexpr std::uint32_t kTickFrames = 720; // 15 ms
 
   explicit PlayingEditor(float zoom)
+      : plugin(host.CreatePlugin())
   {
-    host.clap_version = { 1, 2, 10 };
-    host.name = "bench";
-    host.vendor = "";
-    host.url = "";
-    host.version = "1.0.0";
-    host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
-    host.request_restart = [](const clap_host*) {};
-    host.request_process = [](const clap_host*) {};
-    host.request_callback = [](const clap_host*) {};
-    entryReady = clap_entry.init("/bench/Ombrix.clap");
-    const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
     if (!plugin || !plugin->init(plugin)) return;
     binding = dynamic_cast<kit::IDrawEditorDelegate*>(static_cast<kit::ClapPluginBase*>(plugin->plugin_data));
     hostSide = dynamic_cast<kit::IHostBase*>(binding);
@@ -251,7 +239,6 @@ public:
       if (binding) binding->CloseEditorWindow();
       plugin->destroy(plugin);
     }
-    if (entryReady) clap_entry.deinit();
   }
   PlayingEditor(const PlayingEditor&) = delete;
   PlayingEditor& operator=(const PlayingEditor&) = delete;
@@ -267,16 +254,7 @@ public:
       FillProgramme();
       double* in[2] = { inputs[0].data(), inputs[1].data() };
       double* out[2] = { outputs[0].data(), outputs[1].data() };
-      clap_audio_buffer input { nullptr, in, 2, 0, 0 };
-      clap_audio_buffer output { nullptr, out, 2, 0, 0 };
-      clap_process process {};
-      process.steady_time = -1;
-      process.frames_count = kTickFrames;
-      process.audio_inputs = &input;
-      process.audio_outputs = &output;
-      process.audio_inputs_count = 1;
-      process.audio_outputs_count = 1;
-      (void)plugin->process(plugin, &process);
+      (void)kit::test::ProcessOnePort(plugin, in, 2, out, 2, kTickFrames);
     }
     elapsedMs += 15;
   }
@@ -317,8 +295,7 @@ private:
   }
 
   kit::test::PreferenceFolder preferences; // the zoom the editor keeps stays out of the user's
-  clap_host host {};
-  bool entryReady = false;
+  kit::test::InProcessHost host { "bench" };
   const clap_plugin* plugin = nullptr;
   kit::IDrawEditorDelegate* binding = nullptr;
   kit::IHostBase* hostSide = nullptr;

@@ -4,6 +4,7 @@
 #include "clap/clap_callbacks.h"
 
 #include "clap/clap_plugin_base.h"
+#include "framework/guarded_call.h"
 
 namespace kit
 {
@@ -17,33 +18,18 @@ struct ClapCallbacks
     return plugin ? static_cast<ClapPluginBase*>(plugin->plugin_data) : nullptr;
   }
 
+  // Finds the instance and calls it under kit::Guarded: a record without one gives the failure.
   template <class Result, class Call>
   static Result Guarded(const clap_plugin* plugin, Result failure, Call call) noexcept
   {
     ClapPluginBase* self = From(plugin);
-    if (!self) return failure;
-    try
-    {
-      return call(*self);
-    }
-    catch (...)
-    {
-      return failure;
-    }
+    return self ? kit::Guarded(failure, [&] { return call(*self); }) : failure;
   }
 
   template <class Call>
   static void Guarded(const clap_plugin* plugin, Call call) noexcept
   {
-    ClapPluginBase* self = From(plugin);
-    if (!self) return;
-    try
-    {
-      call(*self);
-    }
-    catch (...)
-    {
-    }
+    if (ClapPluginBase* self = From(plugin)) kit::Guarded([&] { call(*self); });
   }
 
   // The editor's window and the queues its ticks empty belong to the main thread: a call the

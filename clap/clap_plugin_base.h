@@ -64,8 +64,8 @@ public:
   // The record handed to the host; its plugin_data points back at this base.
   [[nodiscard]] const clap_plugin* PluginRecord() const noexcept { return &plugin; }
 
-  // Virtual operations, in their fixed order; each extension group opens with the predicate
-  // that decides whether get_extension offers it.
+  // Virtual operations; each extension group opens with the predicate that decides whether
+  // get_extension offers it.
 
   virtual ~ClapPluginBase();
   [[nodiscard]] virtual bool Init();

@@ -54,7 +54,7 @@ public:
   void SendSysExFromEditor(const SysExMessage& message) override;
   [[nodiscard]] bool SendMessageFromEditor(int messageTag, int controlTag, int size, const void* data) override;
 
-  // Virtual operations that IHostBase adds, in their fixed order.
+  // Virtual operations that IHostBase adds.
 
   // Runs at the end of SetHost, for host-specific set-up.
   virtual void OnHostIdentified();

@@ -24,7 +24,7 @@ public:
   // originalParamCount: the parameters every saved state holds (0 or more than paramCount: all).
   IPluginBase(int paramCount, int presetCount, int originalParamCount);
 
-  // Virtual operations, in their fixed order after the delegate's.
+  // Virtual operations that IPluginBase adds to the delegate's.
 
   // The state the host stores; false when the chunk cannot grow.
   [[nodiscard]] virtual bool WriteStateChunk(StateChunk& chunk);

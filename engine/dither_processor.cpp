@@ -20,8 +20,8 @@ int TruncatedInRange(double value, int lo, int hi) noexcept
   return static_cast<int>(value);
 }
 
-// 2^(bits - 1) grid steps per unit for a "Target Bits" value.
-double GridScale(double targetBits) noexcept
+// The quantisation scale, 2^(bits - 1) grid steps per unit, for a "Target Bits" value.
+double QuantScaleFor(double targetBits) noexcept
 {
   return std::ldexp(1.0, TruncatedInRange(targetBits, 6, 32) - 1);
 }
@@ -74,7 +74,7 @@ void DitherProcessor::ResetProcessing() noexcept
 
 double DitherProcessor::QuantScale() const noexcept
 {
-  return GridScale(targetBitsParam.Value());
+  return QuantScaleFor(targetBitsParam.Value());
 }
 
 const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept

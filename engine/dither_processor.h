@@ -75,7 +75,7 @@ public:
   void RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept;
 
   // Observers for the plug-in and tests; call them from the thread that owns the state.
-  // The grid scale and the shaping filter the next block takes.
+  // The quantisation scale (grid steps per unit) and the shaping filter the next block takes.
   [[nodiscard]] double QuantScale() const noexcept;
   [[nodiscard]] const ShapingFilter& ActiveShapingFilter() const noexcept;
   [[nodiscard]] double AdjustLevel() const noexcept { return adjustLevel; }

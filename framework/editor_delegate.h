@@ -32,7 +32,7 @@ public:
   IEditorDelegate(const IEditorDelegate&) = delete;
   IEditorDelegate& operator=(const IEditorDelegate&) = delete;
 
-  // Virtual operations, in their fixed order.
+  // Virtual operations.
 
   virtual ~IEditorDelegate();
   // The platform window of the opened editor, or null when none could be made.

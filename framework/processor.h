@@ -101,7 +101,7 @@ public:
   IProcessor(const IProcessor&) = delete;
   IProcessor& operator=(const IProcessor&) = delete;
 
-  // Virtual operations, in their fixed order.
+  // Virtual operations.
 
   virtual ~IProcessor();
   // Audio thread. Default: output record i gets a copy of input record i, or silence where

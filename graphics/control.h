@@ -58,7 +58,7 @@ public:
   IControl(const IControl&) = delete;
   IControl& operator=(const IControl&) = delete;
 
-  // Virtual operations, in their fixed order; subclasses append theirs after FinishAnimation.
+  // Virtual operations.
 
   virtual ~IControl();
   // The base opens the value prompt on a right press.

@@ -78,7 +78,7 @@ public:
   IDrawContext(const IDrawContext&) = delete;
   IDrawContext& operator=(const IDrawContext&) = delete;
 
-  // Virtual operations, in their fixed order.
+  // Virtual operations.
 
   virtual void BeginFrame();
   virtual void OnViewInitialized();

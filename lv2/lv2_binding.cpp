@@ -5,6 +5,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/options/options.h>
 
 #include <algorithm>
@@ -19,18 +20,10 @@ namespace kit
 namespace
 {
 
-const void* FeatureData(const LV2_Feature* const* features, const char* uri) noexcept
-{
-  if (!features) return nullptr;
-  for (const LV2_Feature* const* feature = features; *feature; ++feature)
-    if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0) return (*feature)->data;
-  return nullptr;
-}
-
 // The host's block length limit from its options, or 0 when it states none usable.
 int MaxBlockLengthOption(const LV2_Feature* const* features, const LV2_URID_Map* map) noexcept
 {
-  const auto* option = static_cast<const LV2_Options_Option*>(FeatureData(features, LV2_OPTIONS__options));
+  const auto* option = static_cast<const LV2_Options_Option*>(lv2_features_data(features, LV2_OPTIONS__options));
   if (!option || !map) return 0;
   const LV2_URID maxKey = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
   const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
@@ -51,8 +44,8 @@ ILv2Binding::ILv2Binding(const PluginConfig& config, const PluginCreateInfo& inf
     , IProcessor(config)
     , channelCount(std::clamp(info.channelCount, 1, 2))
     , rate(info.sampleRate)
-    , map(static_cast<const LV2_URID_Map*>(FeatureData(info.features, LV2_URID__map)))
-    , log(static_cast<const LV2_Log_Log*>(FeatureData(info.features, LV2_LOG__log)))
+    , map(static_cast<const LV2_URID_Map*>(lv2_features_data(info.features, LV2_URID__map)))
+    , log(static_cast<const LV2_Log_Log*>(lv2_features_data(info.features, LV2_LOG__log)))
     , controlPorts(std::size_t(config.paramCount), nullptr)
     , inputPorts(std::size_t(channelCount), nullptr)
     , outputPorts(std::size_t(channelCount), nullptr)
@@ -298,7 +291,7 @@ LV2_State_Status ILv2Binding::RestoreState(LV2_State_Retrieve_Function retrieve,
 const LV2_URID_Map* ILv2Binding::MapFor(const LV2_Feature* const* features) const noexcept
 {
   if (map) return map;
-  return static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+  return static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
 }
 
 void ILv2Binding::Log(std::string_view text) const

@@ -122,6 +122,8 @@ public:
   // value, as LV2 has it: the parameter follows in the next run, as for any control change, so
   // a host that holds a port (automation playing) keeps the plug-in where it shows it.
   void SetParamFromEditor(int index, double normalized) override;
+  // LV2 keeps no queue towards the host: a gesture's begin and end touch the parameter's
+  // control port at once (TouchControlPort).
   void QueueHostGestureBegin(int index) override;
   void QueueHostGestureEnd(int index) override;
   void QueueHostParamValue(int index, double normalized) override;
@@ -140,6 +142,9 @@ protected:
   virtual void GatherAnalysis(bool wanted) noexcept;
 
 private:
+  // UI thread: tells a host that offers ui:touch that the editor grabs (or lets go of) the
+  // parameter's control port; nothing without it.
+  void TouchControlPort(int index, bool grabbed);
   // Audio thread.
   void ApplyControlPorts() noexcept;
   // Writes the analysis messages while a UI elsewhere asks for them.

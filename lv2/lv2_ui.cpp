@@ -161,14 +161,18 @@ void ILv2Binding::SetParamFromEditor(int index, double normalized)
 
 void ILv2Binding::QueueHostGestureBegin(int index)
 {
-  if (uiHost.touch && uiHost.touch->touch && GetParam(index))
-    uiHost.touch->touch(uiHost.touch->handle, ControlPort(index), true);
+  TouchControlPort(index, true);
 }
 
 void ILv2Binding::QueueHostGestureEnd(int index)
 {
+  TouchControlPort(index, false);
+}
+
+void ILv2Binding::TouchControlPort(int index, bool grabbed)
+{
   if (uiHost.touch && uiHost.touch->touch && GetParam(index))
-    uiHost.touch->touch(uiHost.touch->handle, ControlPort(index), false);
+    uiHost.touch->touch(uiHost.touch->handle, ControlPort(index), grabbed);
 }
 
 void ILv2Binding::QueueHostParamValue(int index, double normalized)

@@ -4,6 +4,7 @@
 #include "clap/clap_abi.h"
 #include "clap/clap_timers.h"
 #include "clap/plugin.h"
+#include "framework/guarded_call.h"
 #include "plugin/ombrix.h"
 
 #include <cstring>
@@ -68,8 +69,7 @@ void FillDescriptor(clap_plugin_descriptor& descriptor)
 bool EntryInit(const char* path) noexcept
 {
   if (!path || !*path) return false;
-  try
-  {
+  return kit::Guarded(false, [path] {
     std::lock_guard lock(EntryLock());
     EntryState& entry = Entry();
     // Hosts reach one library by several paths (a symlink and its target): already
@@ -89,17 +89,12 @@ bool EntryInit(const char* path) noexcept
     FillDescriptor(*entry.descriptor);
     entry.referenceCount = 1;
     return true;
-  }
-  catch (...)
-  {
-    return false;
-  }
+  });
 }
 
 void EntryDeinit() noexcept
 {
-  try
-  {
+  kit::Guarded([] {
     {
       std::lock_guard lock(EntryLock());
       EntryState& entry = Entry();
@@ -112,10 +107,7 @@ void EntryDeinit() noexcept
     // The host may unload the library next; no ticker thread may still be in it. Outside the
     // entry lock, as one may still be waiting for the host.
     kit::JoinRetiredTickers();
-  }
-  catch (...)
-  {
-  }
+  });
 }
 
 std::uint32_t FactoryPluginCount(const clap_plugin_factory*) noexcept
@@ -125,22 +117,16 @@ std::uint32_t FactoryPluginCount(const clap_plugin_factory*) noexcept
 
 const clap_plugin_descriptor* FactoryDescriptor(const clap_plugin_factory*, std::uint32_t index) noexcept
 {
-  try
-  {
+  return kit::Guarded(static_cast<const clap_plugin_descriptor*>(nullptr), [index] {
     std::lock_guard lock(EntryLock());
     const EntryState& entry = Entry();
     return index == 0 && entry.referenceCount > 0 ? entry.descriptor : nullptr;
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 const clap_plugin* FactoryCreate(const clap_plugin_factory*, const clap_host* host, const char* pluginId) noexcept
 {
-  try
-  {
+  return kit::Guarded(static_cast<const clap_plugin*>(nullptr), [host, pluginId]() -> const clap_plugin* {
     std::lock_guard lock(EntryLock());
     const EntryState& entry = Entry();
     if (!host || !pluginId || !entry.descriptor || entry.referenceCount == 0 || host->clap_version.major < 1 ||
@@ -149,11 +135,7 @@ const clap_plugin* FactoryCreate(const clap_plugin_factory*, const clap_host* ho
     std::lock_guard construction(ConstructionLock());
     auto* plugin = new kit::ui::Ombrix(kit::PluginCreateInfo { entry.descriptor, host });
     return plugin->PluginRecord();
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 const void* EntryGetFactory(const char* factoryId) noexcept;
@@ -177,17 +159,12 @@ namespace
 
 const void* EntryGetFactory(const char* factoryId) noexcept
 {
-  try
-  {
+  return kit::Guarded(static_cast<const void*>(nullptr), [factoryId]() -> const void* {
     std::lock_guard lock(EntryLock());
     if (Entry().referenceCount == 0 || !factoryId || std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) != 0)
       return nullptr;
     return &clap_factory;
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 } // namespace

@@ -55,8 +55,9 @@ protected:
 
 public:
 #else
-  // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h). LV2 asks the descriptor instead
-  // (plugin/lv2/ombrix_lv2_seed.h).
+  // Offers "com.felgard.ombrix.seed" (plugin/ombrix_seed.h) and
+  // "com.felgard.ombrix.editor-picture" (plugin/ombrix_editor_picture.h). LV2 asks the
+  // descriptor for the seed instead (plugin/lv2/ombrix_lv2_seed.h).
   [[nodiscard]] const void* PluginSpecificExtension(std::string_view id) override;
 #endif
 

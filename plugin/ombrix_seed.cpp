@@ -1,6 +1,7 @@
 #include "plugin/ombrix_seed.h"
 
 #include "plugin/ombrix.h"
+#include "plugin/extension_records.h"
 
 namespace kit::ui
 {
@@ -19,9 +20,9 @@ constexpr clap_plugin_ombrix_seed_t kSeedExtension { &SetSeed };
 
 } // namespace
 
-const void* Ombrix::PluginSpecificExtension(std::string_view id)
+const clap_plugin_ombrix_seed_t& SeedExtension() noexcept
 {
-  return id == CLAP_EXT_OMBRIX_SEED ? &kSeedExtension : nullptr;
+  return kSeedExtension;
 }
 
 bool Ombrix::SetDitherSeed(std::uint32_t seed)

@@ -3,11 +3,13 @@
 // the host's instance access, or without it opens on a UI-side instance of its own that shows
 // the analysis messages of the running one. Instances are made one at a time under the
 // construction lock.
+#include "framework/guarded_call.h"
 #include "lv2/lv2_uris.h"
 #include "plugin/lv2/ombrix_lv2_seed.h"
 #include "plugin/ombrix.h"
 
 #include <lv2/core/lv2.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
@@ -22,6 +24,7 @@
 namespace
 {
 
+using kit::Guarded;
 using kit::ILv2Binding;
 using kit::ui::Ombrix;
 
@@ -31,44 +34,9 @@ std::mutex& ConstructionLock()
   return lock;
 }
 
-const void* FeatureData(const LV2_Feature* const* features, const char* uri) noexcept
-{
-  if (!features) return nullptr;
-  for (const LV2_Feature* const* feature = features; *feature; ++feature)
-    if ((*feature)->URI && std::strcmp((*feature)->URI, uri) == 0) return (*feature)->data;
-  return nullptr;
-}
-
 ILv2Binding* Binding(LV2_Handle instance) noexcept
 {
   return static_cast<ILv2Binding*>(instance);
-}
-
-// Runs a main-thread call so that nothing it throws crosses into the host: an exception
-// (memory ran out) gives the failure result.
-template <class Result, class Call>
-Result Guarded(Result failure, Call call) noexcept
-{
-  try
-  {
-    return call();
-  }
-  catch (...)
-  {
-    return failure;
-  }
-}
-
-template <class Call>
-void Guarded(Call call) noexcept
-{
-  try
-  {
-    call();
-  }
-  catch (...)
-  {
-  }
 }
 
 LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, const char*,
@@ -133,16 +101,11 @@ LV2_Handle Instantiate(const LV2_Descriptor* descriptor, double sampleRate, cons
                        const LV2_Feature* const* features)
 {
   const int channels = descriptor == &kMono ? 1 : 2;
-  const std::lock_guard<std::mutex> lock(ConstructionLock());
-  try
-  {
+  return Guarded(LV2_Handle(nullptr), [&]() -> LV2_Handle {
+    const std::lock_guard<std::mutex> lock(ConstructionLock());
     auto* ombrix = new Ombrix(kit::PluginCreateInfo { descriptor, sampleRate, channels, features });
     return static_cast<ILv2Binding*>(ombrix);
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  });
 }
 
 // An open UI: the instance its editor belongs to, and that instance when the UI made it itself.
@@ -155,8 +118,8 @@ struct UiHandle
 // The sample rate the host's UI options state, or 0.
 double UiSampleRate(const LV2_Feature* const* features) noexcept
 {
-  const auto* option = static_cast<const LV2_Options_Option*>(FeatureData(features, LV2_OPTIONS__options));
-  const auto* map = static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+  const auto* option = static_cast<const LV2_Options_Option*>(lv2_features_data(features, LV2_OPTIONS__options));
+  const auto* map = static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
   if (!option || !map) return 0.0;
   const LV2_URID key = map->map(map->handle, LV2_PARAMETERS__sampleRate);
   const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
@@ -173,15 +136,15 @@ double UiSampleRate(const LV2_Feature* const* features) noexcept
 LV2UI_Handle UiInstantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                            LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-  void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent));
-  void* instance = const_cast<void*>(FeatureData(features, LV2_INSTANCE_ACCESS_URI));
+  void* parent = const_cast<void*>(lv2_features_data(features, LV2_UI__parent));
+  void* instance = const_cast<void*>(lv2_features_data(features, LV2_INSTANCE_ACCESS_URI));
   if (!pluginUri || (std::strcmp(pluginUri, kit::kLv2MonoUri) != 0 && std::strcmp(pluginUri, kit::kLv2StereoUri) != 0))
     return nullptr;
   if (!parent || !widget || !write) return nullptr;
   const kit::Lv2UiHost host { write, controller,
-                              static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize)),
-                              static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch)),
-                              static_cast<const LV2_URID_Map*>(FeatureData(features, LV2_URID__map)) };
+                              static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize)),
+                              static_cast<const LV2UI_Touch*>(lv2_features_data(features, LV2_UI__touch)),
+                              static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map)) };
   auto* ui = new (std::nothrow) UiHandle;
   if (!ui) return nullptr;
   ui->binding = Binding(instance);

@@ -53,12 +53,31 @@ clap_event_transport FullTransport()
   return transport;
 }
 
+// An in-process instance, initialised, active at rate for blocks of 64 frames and processing
+// (started tells whether all three succeeded); it stops processing when it goes.
+struct ProcessingPlugin
+{
+  explicit ProcessingPlugin(double rate)
+      : started(p.plugin->init(p.plugin) && p.plugin->activate(p.plugin, rate, 1, 64) &&
+                p.plugin->start_processing(p.plugin))
+  {
+  }
+  ~ProcessingPlugin()
+  {
+    if (started) p.plugin->stop_processing(p.plugin);
+  }
+  ProcessingPlugin(const ProcessingPlugin&) = delete;
+  ProcessingPlugin& operator=(const ProcessingPlugin&) = delete;
+
+  InProcessPlugin p;
+  const bool started;
+};
+
 TEST(Transport, EveryFlaggedGroupIsReadInTheProcessorsUnits)
 {
-  InProcessPlugin p;
-  ASSERT_TRUE(p.plugin->init(p.plugin));
-  ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
-  ASSERT_TRUE(p.plugin->start_processing(p.plugin));
+  ProcessingPlugin processing(48000.0);
+  ASSERT_TRUE(processing.started);
+  InProcessPlugin& p = processing.p;
   const clap_event_transport transport = FullTransport();
   RunBlock(p, &transport);
 
@@ -73,16 +92,14 @@ TEST(Transport, EveryFlaggedGroupIsReadInTheProcessorsUnits)
   EXPECT_EQ(seen.denominator, 8);
   EXPECT_TRUE(seen.running);
   EXPECT_TRUE(seen.loopActive);
-  p.plugin->stop_processing(p.plugin);
 }
 
 // Groups without their flag keep the defaults, whatever the fields hold.
 TEST(Transport, UnflaggedGroupsKeepTheDefaults)
 {
-  InProcessPlugin p;
-  ASSERT_TRUE(p.plugin->init(p.plugin));
-  ASSERT_TRUE(p.plugin->activate(p.plugin, 48000.0, 1, 64));
-  ASSERT_TRUE(p.plugin->start_processing(p.plugin));
+  ProcessingPlugin processing(48000.0);
+  ASSERT_TRUE(processing.started);
+  InProcessPlugin& p = processing.p;
   clap_event_transport transport = FullTransport();
   transport.flags = CLAP_TRANSPORT_HAS_TEMPO;
   RunBlock(p, &transport);
@@ -98,15 +115,13 @@ TEST(Transport, UnflaggedGroupsKeepTheDefaults)
   EXPECT_EQ(seen.denominator, 4);
   EXPECT_FALSE(seen.running);
   EXPECT_FALSE(seen.loopActive);
-  p.plugin->stop_processing(p.plugin);
 }
 
 TEST(Transport, ABlockWithoutATransportKeepsTheLastOne)
 {
-  InProcessPlugin p;
-  ASSERT_TRUE(p.plugin->init(p.plugin));
-  ASSERT_TRUE(p.plugin->activate(p.plugin, 44100.0, 1, 64));
-  ASSERT_TRUE(p.plugin->start_processing(p.plugin));
+  ProcessingPlugin processing(44100.0);
+  ASSERT_TRUE(processing.started);
+  InProcessPlugin& p = processing.p;
   const clap_event_transport transport = FullTransport();
   RunBlock(p, &transport);
   RunBlock(p, nullptr);
@@ -115,7 +130,6 @@ TEST(Transport, ABlockWithoutATransportKeepsTheLastOne)
   EXPECT_EQ(seen.samplePosition, 3.5 * 44100.0);
   EXPECT_EQ(seen.tempo, 97.5);
   EXPECT_TRUE(seen.running);
-  p.plugin->stop_processing(p.plugin);
 }
 
 } // namespace

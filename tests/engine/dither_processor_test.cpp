@@ -72,7 +72,7 @@ TEST(DitherProcessor, WorkedQuantiserValues)
   EXPECT_EQ(out[0][4], -1.0);
 }
 
-TEST(DitherProcessor, GridScaleFollowsTargetBits)
+TEST(DitherProcessor, QuantScaleFollowsTargetBits)
 {
   Engine engine;
   EXPECT_EQ(engine.dither->QuantScale(), 32768.0);

@@ -1,6 +1,6 @@
 // One thread runs blocks (and now and then a host reset) while another moves "Shaping Curve",
 // "Psychoacoustic Power" and "Target Bits" without pause. Every block must have used one
-// complete coefficient set and one grid scale that it could have seen: its output is matched
+// complete coefficient set and one quantisation scale that it could have seen: its output is matched
 // bit for bit against the plain recursion run with each possible pair.
 
 #include "engine_fixture.h"

@@ -1,24 +1,24 @@
 // One Ombrix instance for a whole fuzzing run, made through the library's own entry inside the
 // fuzzer with a host that offers no extensions, and the checks every target makes on it:
-// parameter values inside their ranges, a saved state of 32 bytes, output on the grid.
+// parameter values inside their ranges, a saved state of 40 bytes (8 a parameter), output on
+// the grid.
 #pragma once
 
 #include "clap/clap_abi.h"
 #include "clap/clap_plugin_base.h"
 #include "plugin/ombrix.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/in_process_host.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-extern "C" const clap_plugin_entry clap_entry;
-
 namespace kit::fuzz
 {
 
-inline constexpr std::uint32_t kParamCount = 4;
+inline constexpr std::uint32_t kParamCount = 5;
 inline constexpr std::uint32_t kMaxFrames = 1024;
 
 // Collects a state as the plug-in writes it.
@@ -120,7 +120,7 @@ public:
   {
     CollectingStream stream;
     Require(state->save(plugin, &stream.record), "state save succeeds");
-    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 32 bytes");
+    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 40 bytes");
     return stream.bytes;
   }
 
@@ -133,18 +133,8 @@ public:
     std::copy_n(right.begin(), frames, inRight.begin());
     double* inputs[] = { inLeft.data(), inRight.data() };
     double* outputs[] = { outLeft.data(), outRight.data() };
-    clap_audio_buffer inPort { nullptr, inputs, 2, 0, 0 };
-    clap_audio_buffer outPort { nullptr, outputs, 2, 0, 0 };
-    clap_process process {};
-    process.steady_time = -1;
-    process.frames_count = frames;
-    process.audio_inputs = &inPort;
-    process.audio_outputs = &outPort;
-    process.audio_inputs_count = 1;
-    process.audio_outputs_count = 1;
-    process.in_events = events;
-    process.out_events = &discard;
-    Require(plugin->process(plugin, &process) != CLAP_PROCESS_ERROR, "a well-formed block is processed");
+    Require(test::ProcessOnePort(plugin, inputs, 2, outputs, 2, frames, events, &discard) != CLAP_PROCESS_ERROR,
+            "a well-formed block is processed");
     const double scale = Ombrix().Processor().QuantScale();
     for (const std::vector<double>* channel : { &outLeft, &outRight })
       for (std::uint32_t i = 0; i < frames; ++i)
@@ -158,19 +148,9 @@ public:
 private:
   FuzzPlugin()
   {
-    host.clap_version = CLAP_VERSION;
-    host.name = "Ombrix fuzzer";
-    host.vendor = "Ombrix";
-    host.url = "";
-    host.version = "1.0.0";
-    host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
-    host.request_restart = [](const clap_host*) {};
-    host.request_process = [](const clap_host*) {};
-    host.request_callback = [](const clap_host*) {};
     discard.try_push = [](const clap_output_events*, const clap_event_header*) { return true; };
-    Require(clap_entry.init("/fuzz/Ombrix.clap"), "the entry initialises");
-    const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    plugin = factory->create_plugin(factory, &host, factory->get_plugin_descriptor(factory, 0)->id);
+    Require(host.EntryReady(), "the entry initialises");
+    plugin = host.CreatePlugin();
     Require(plugin && plugin->init(plugin), "an instance is made");
     params = static_cast<const clap_plugin_params*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
     state = static_cast<const clap_plugin_state*>(plugin->get_extension(plugin, CLAP_EXT_STATE));
@@ -179,7 +159,15 @@ private:
     Require(plugin->activate(plugin, 48000.0, 1, kMaxFrames) && plugin->start_processing(plugin), "it activates");
   }
 
-  clap_host host {};
+  // Ends the run's instance before its host deinitialises the entry.
+  ~FuzzPlugin()
+  {
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+  }
+
+  test::InProcessHost host { "Ombrix fuzzer" };
   const clap_plugin* plugin = nullptr;
   const clap_plugin_params* params = nullptr;
   const clap_plugin_state* state = nullptr;

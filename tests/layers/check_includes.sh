@@ -10,7 +10,12 @@
 #   - LV2's own headers (<lv2/...>, <lv2.h>) only in lv2/, plugin/ and tools/;
 #   - Cairo and FreeType only in the .cpp files of the raster backend (graphics/draw_context_cairo*,
 #     graphics/typeface_cache) and of the headless layer, never in a header;
-#   - Xlib only in graphics/platform/x11/ and the tools' own host window (tools/host/host_window).
+#   - Xlib only in graphics/platform/x11/ and the tools' own host window (tools/host/host_window);
+#   - the host programs (tools/host/, tools/render/, tools/ombrix-host/) use the plug-in only through
+#     its ABI: of the project's own headers they include the CLAP ABI header, Ombrix's extension
+#     headers (plugin/ombrix_*.h, but not the class plugin/ombrix.h), the lock-free ring
+#     framework/spsc_ring.h and the tools' own, never a binding's, the delegate's or the plug-in's
+#     class headers. The Turtle generator, a build step that reads the class, is not one of them.
 # tests/ and bench/ play host and read pixels back: they may include any of these. tools/artwork/
 # draws the editor's pictures with Cairo and FreeType at build time. Build folders are not read.
 # Prints one line per wrong include, FILE:LINE: what is wrong, and exits 1 when there is any.
@@ -87,6 +92,12 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \( -name '*.h' -
         if (!host && !under(file, "tools/artwork/") && !backend && !headless)
           report("Cairo and FreeType belong to the .cpp files of the raster backend and the headless layer")
       }
+
+      host_program = under(file, "tools/host/") || under(file, "tools/render/") || under(file, "tools/ombrix-host/")
+      abi_header = quoted == "clap/clap_abi.h" || quoted == "framework/spsc_ring.h" ||
+                   (quoted ~ /^plugin\/ombrix_[^\/]+\.h$/) || under(quoted, "tools/")
+      if (host_program && quoted != "" && !abi_header)
+        report("the host programs in tools/ use the plug-in only through the CLAP ABI and its extension headers")
 
       if (under(angled, "X11/") && !host && !under(file, "graphics/platform/x11/") && file !~ /^tools\/host\/host_window\.(h|cpp)$/)
         report("Xlib belongs to graphics/platform/x11/ and the tools'\'' host window")

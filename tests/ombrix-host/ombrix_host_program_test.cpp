@@ -13,6 +13,7 @@
 #include "support/sanitizer_build.h"
 #include "support/test_folder.h"
 #include "tests/ombrix-host/host_program.h"
+#include "tests/support/panel_points.h"
 #include "tests/support/x11_screen.h"
 #include "tests/support/xvfb_server.h"
 
@@ -263,6 +264,19 @@ bool HasViewableChild(Display* display, Window window)
   return viewable;
 }
 
+// Reads the program's output until its editor window is found (into window) and shows; false
+// when that does not happen in time.
+bool EditorShows(HostProgram& program, Display* display, Window& window)
+{
+  return program.ReadUntil(
+      [&]
+      {
+        if (!window) window = FindOmbrixWindow(display);
+        return window && HasViewableChild(display, window);
+      },
+      kTimeout);
+}
+
 TEST_F(OmbrixHostProgram, AClickOnTheDitherSwitchIsPrinted)
 {
   HostProgram program(WithPlugin({}), server->DisplayName());
@@ -270,19 +284,12 @@ TEST_F(OmbrixHostProgram, AClickOnTheDitherSwitchIsPrinted)
   Display* display = XOpenDisplay(server->DisplayName().c_str());
   ASSERT_NE(display, nullptr);
   Window window = 0;
-  ASSERT_TRUE(program.ReadUntil(
-      [&]
-      {
-        if (!window) window = FindOmbrixWindow(display);
-        return window && HasViewableChild(display, window);
-      },
-      kTimeout))
-      << program.Output();
+  ASSERT_TRUE(EditorShows(program, display, window)) << program.Output();
   // The switch's place on the 500-pixel-wide panel, at whatever zoom the editor opened with.
   XWindowAttributes attributes {};
   ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
   const double zoom = attributes.width / 500.0;
-  MovePointerTo(display, window, int(197.0 * zoom), int(460.0 * zoom));
+  MovePointerTo(display, window, int(kDitherSwitchX * zoom), int(kDitherSwitchY * zoom));
   ClickButton(display, Button1);
   // ombrix-host starts with the dither on.
   EXPECT_TRUE(program.ReadUntil([&] { return program.Output().find("Dither: off\n") != std::string::npos; }, kTimeout))
@@ -301,14 +308,7 @@ TEST_F(OmbrixHostProgram, ADragOfTheBitsKnobPrintsEachValueOnce)
   Display* display = XOpenDisplay(server->DisplayName().c_str());
   ASSERT_NE(display, nullptr);
   Window window = 0;
-  ASSERT_TRUE(program.ReadUntil(
-      [&]
-      {
-        if (!window) window = FindOmbrixWindow(display);
-        return window && HasViewableChild(display, window);
-      },
-      kTimeout))
-      << program.Output();
+  ASSERT_TRUE(EditorShows(program, display, window)) << program.Output();
   XWindowAttributes attributes {};
   ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
   // The knob's middle on the 500-pixel-wide panel, at whatever zoom the editor opened with.
@@ -353,14 +353,7 @@ TEST_F(OmbrixHostProgram, AWindowDestroyedByAnotherClientEndsItCleanly)
   Display* display = XOpenDisplay(server->DisplayName().c_str());
   ASSERT_NE(display, nullptr);
   Window window = 0;
-  ASSERT_TRUE(program.ReadUntil(
-      [&]
-      {
-        if (!window) window = FindOmbrixWindow(display);
-        return window && HasViewableChild(display, window);
-      },
-      kTimeout))
-      << program.Output();
+  ASSERT_TRUE(EditorShows(program, display, window)) << program.Output();
   XDestroyWindow(display, window);
   XSync(display, False);
   EXPECT_EQ(program.Wait(), 0) << program.Output();

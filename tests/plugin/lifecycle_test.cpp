@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,23 @@ std::vector<std::string> CallsOutsideLife(const host::Host& host)
   return names;
 }
 
+// Ombrix.clap loaded and one instance created under a host set up as given, nothing else
+// called; made tells whether both worked.
+struct RawOmbrix
+{
+  explicit RawOmbrix(host::HostConfig config = {})
+      : host(std::move(config))
+      , library(LoadOmbrix())
+  {
+    if (library) raw.emplace(host, *library);
+  }
+  [[nodiscard]] bool Made() const { return raw && raw->Plugin(); }
+
+  host::Host host;
+  std::unique_ptr<host::PluginLibrary> library;
+  std::optional<RawInstance> raw;
+};
+
 TEST(Lifecycle, DestroyRightAfterCreateCallsNothingOnTheHost)
 {
   for (const bool timerSupport : { true, false })
@@ -32,11 +51,10 @@ TEST(Lifecycle, DestroyRightAfterCreateCallsNothingOnTheHost)
     SCOPED_TRACE(timerSupport ? "host with timers" : "host without timers");
     host::HostConfig config;
     config.offered.timerSupport = timerSupport;
-    host::Host host(config);
-    auto library = LoadOmbrix();
-    ASSERT_NE(library, nullptr);
-    RawInstance raw(host, *library);
-    ASSERT_NE(raw.Plugin(), nullptr);
+    RawOmbrix ombrix(config);
+    ASSERT_TRUE(ombrix.Made());
+    host::Host& host = ombrix.host;
+    RawInstance& raw = *ombrix.raw;
     raw.Destroy();
     EXPECT_TRUE(host.Journal().Calls().empty()) << testing::PrintToString(CallsOutsideLife(host));
   }
@@ -65,11 +83,10 @@ TEST(Lifecycle, DestroyAtEveryStageCallsTheHostOnlyToUnregisterItsTimer)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    host::Host host;
-    auto library = LoadOmbrix();
-    ASSERT_NE(library, nullptr);
-    RawInstance raw(host, *library);
-    ASSERT_NE(raw.Plugin(), nullptr);
+    RawOmbrix ombrix;
+    ASSERT_TRUE(ombrix.Made());
+    host::Host& host = ombrix.host;
+    RawInstance& raw = *ombrix.raw;
     ASSERT_TRUE(raw.Init());
     if (c.stage != Stage::Initialised)
     {
@@ -107,11 +124,9 @@ TEST(Lifecycle, ActivatingAgainWithoutALatencyChangeLeavesTheHostLatencyAlone)
 // and its output buffers are left as they were.
 TEST(Lifecycle, ProcessBeforeActivationOrBeyondTheActivatedBlockSizeIsAnError)
 {
-  host::Host host;
-  auto library = LoadOmbrix();
-  ASSERT_NE(library, nullptr);
-  RawInstance raw(host, *library);
-  ASSERT_NE(raw.Plugin(), nullptr);
+  RawOmbrix ombrix;
+  ASSERT_TRUE(ombrix.Made());
+  RawInstance& raw = *ombrix.raw;
   ASSERT_TRUE(raw.Init());
 
   host::AudioBuffers inputs(host::SampleWidth::Float64, { 2 }, 64);
@@ -143,11 +158,10 @@ TEST(Lifecycle, ProcessBeforeActivationOrBeyondTheActivatedBlockSizeIsAnError)
 // and init then starts it as if nothing had been asked.
 TEST(Lifecycle, ActivationBeforeInitIsRefused)
 {
-  host::Host host;
-  auto library = LoadOmbrix();
-  ASSERT_NE(library, nullptr);
-  RawInstance raw(host, *library);
-  ASSERT_NE(raw.Plugin(), nullptr);
+  RawOmbrix ombrix;
+  ASSERT_TRUE(ombrix.Made());
+  host::Host& host = ombrix.host;
+  RawInstance& raw = *ombrix.raw;
   EXPECT_FALSE(raw.Activate());
   EXPECT_FALSE(raw.StartProcessing());
   raw.Plugin()->deactivate(raw.Plugin());

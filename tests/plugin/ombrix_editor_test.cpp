@@ -2,6 +2,7 @@
 // lamps and the "Show Graph" switch, and the zoom kept across closing, within an instance and
 // in the user's preference file.
 #include "tests/support/in_process_plugin.h"
+#include "tests/support/panel_points.h"
 
 #include "editor/background_switch_control.h"
 #include "editor/caption_control.h"
@@ -129,7 +130,7 @@ TEST(OmbrixEditor, TheGraphLampHidesTheAnalysisAndTheGridStays)
   OpenOmbrixEditor fixture;
   IDrawContext& editor = fixture.Open();
   ASSERT_EQ(fixture.Param(3), 1.0);
-  fixture.Click(244, 466);
+  fixture.Click(kGraphLampX, kGraphLampY);
   EXPECT_EQ(fixture.Param(3), 0.0);
   for (const int tag : { 1, 2, 3 }) EXPECT_TRUE(editor.ControlWithTag(tag)->IsHidden()) << tag;
   EXPECT_FALSE(editor.GetControl(3)->IsHidden());
@@ -180,7 +181,7 @@ TEST(OmbrixEditor, TheCurveSelectorSetsTheCurveAndFollowsTheHost)
   const auto& selector = dynamic_cast<const CurveSelectorControl&>(*editor.GetControl(10));
   (void)editor.Tick();
   EXPECT_EQ(selector.Text(), "Classic");
-  fixture.Click(290, 466);
+  fixture.Click(kCurveSelectorX, kCurveSelectorY);
   EXPECT_EQ(fixture.Param(kParamShapingCurve), 1.0);
   (void)editor.Tick();
   EXPECT_EQ(selector.Text(), "ITU-R 468");

@@ -13,10 +13,16 @@ namespace kit::test
 namespace
 {
 
-TEST(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
+// Ombrix.clap loaded with one instance; each test starts only when it is there.
+struct Params : ::testing::Test
 {
+  void SetUp() override { ASSERT_TRUE(p.Ready()); }
+
   LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
+};
+
+TEST_F(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
+{
   const auto& params = p.Params();
   ASSERT_EQ(params.count(p.Plugin()), 5u);
   struct Case
@@ -54,10 +60,8 @@ TEST(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
 
 // Ids beyond the five, including CLAP's invalid id, and null out-pointers are refused by
 // every function and leave the caller's memory alone.
-TEST(Params, InvalidIdsAndNullPointersAreRefusedEverywhere)
+TEST_F(Params, InvalidIdsAndNullPointersAreRefusedEverywhere)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   for (const clap_id id : { clap_id(5), clap_id(6), CLAP_INVALID_ID, clap_id(0x80000000u) })
   {
@@ -86,10 +90,8 @@ TEST(Params, InvalidIdsAndNullPointersAreRefusedEverywhere)
   EXPECT_FALSE(params.text_to_value(p.Plugin(), 0, "on", nullptr));
 }
 
-TEST(Params, ValuesReadAsTheirDisplayTexts)
+TEST_F(Params, ValuesReadAsTheirDisplayTexts)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   struct Case
   {
@@ -114,10 +116,8 @@ TEST(Params, ValuesReadAsTheirDisplayTexts)
 }
 
 // Text is never cut: a buffer must hold the whole text and its terminator.
-TEST(Params, ValueToTextNeedsRoomForTheWholeText)
+TEST_F(Params, ValueToTextNeedsRoomForTheWholeText)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   struct Case
   {
@@ -146,10 +146,8 @@ TEST(Params, ValueToTextNeedsRoomForTheWholeText)
   EXPECT_FALSE(params.value_to_text(p.Plugin(), kPower, 5.0, one.data(), 1));
 }
 
-TEST(Params, AnyTextYieldsAConformedValue)
+TEST_F(Params, AnyTextYieldsAConformedValue)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   struct Case
   {
@@ -188,10 +186,8 @@ TEST(Params, AnyTextYieldsAConformedValue)
 // A host that round-trips a switch through text keeps it: "on" and "off" in any letter case,
 // 1 and 0, and other numbers as the switch's rounding and range make them. The texts shown
 // stay "on" and "off".
-TEST(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
+TEST_F(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   struct Case
   {
@@ -223,10 +219,8 @@ TEST(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
 
 // "Shaping Curve" reads its two texts in any letter case, and 0 and 1 (other numbers as its
 // rounding and range make them); it shows its texts.
-TEST(Params, TheShapingCurveReadsItsTextsInAnyCaseAndNumbers)
+TEST_F(Params, TheShapingCurveReadsItsTextsInAnyCaseAndNumbers)
 {
-  LoadedPlugin p;
-  ASSERT_TRUE(p.Ready());
   const auto& params = p.Params();
   struct Case
   {

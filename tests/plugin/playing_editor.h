@@ -13,6 +13,7 @@
 #include "graphics/platform/headless/draw_context_headless.h"
 #include "plugin/ombrix.h"
 #include "support/preference_folder.h"
+#include "tests/support/in_process_host.h"
 #include "tools/host/event_builders.h"
 #include "tools/host/event_lists.h"
 
@@ -23,8 +24,6 @@
 #include <functional>
 #include <numbers>
 #include <vector>
-
-extern "C" const clap_plugin_entry clap_entry;
 
 namespace kit::test
 {
@@ -48,19 +47,7 @@ public:
   explicit PlayingEditor(const Settings& settings)
       : rate(settings.rate)
   {
-    host.clap_version = { 1, 2, 10 };
-    host.host_data = this;
-    host.name = "Analysis display test host";
-    host.vendor = "Ombrix tests";
-    host.url = "";
-    host.version = "1.0.0";
-    host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
-    host.request_restart = [](const clap_host*) {};
-    host.request_process = [](const clap_host*) {};
-    host.request_callback = [](const clap_host*) {};
-    entryReady = clap_entry.init("/in-process/Ombrix.clap");
-    const auto* factory = static_cast<const clap_plugin_factory*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
-    ombrix = new ui::Ombrix(PluginCreateInfo { factory->get_plugin_descriptor(factory, 0), &host }, settings.seed);
+    ombrix = new ui::Ombrix(PluginCreateInfo { host.Descriptor(), host.Record() }, settings.seed);
     plugin = ombrix->PluginRecord();
     EXPECT_TRUE(plugin->init(plugin));
     ombrix->GetParam(kParamDither)->Set(settings.dither ? 1.0 : 0.0);
@@ -80,7 +67,6 @@ public:
   ~PlayingEditor()
   {
     if (plugin) plugin->destroy(plugin);
-    if (entryReady) clap_entry.deinit();
   }
   PlayingEditor(const PlayingEditor&) = delete;
   PlayingEditor& operator=(const PlayingEditor&) = delete;
@@ -132,18 +118,8 @@ public:
       }
       double* in[2] = { left.data(), right.data() };
       double* out[2] = { outLeft.data(), outRight.data() };
-      clap_audio_buffer input { nullptr, in, 2, 0, 0 };
-      clap_audio_buffer output { nullptr, out, 2, 0, 0 };
-      clap_process process {};
-      process.steady_time = frame;
-      process.frames_count = count;
-      process.audio_inputs = &input;
-      process.audio_outputs = &output;
-      process.audio_inputs_count = 1;
-      process.audio_outputs_count = 1;
-      process.in_events = pendingEvents.Record();
-      process.out_events = outputs.Record();
-      EXPECT_NE(plugin->process(plugin, &process), CLAP_PROCESS_ERROR);
+      EXPECT_NE(ProcessOnePort(plugin, in, 2, out, 2, count, pendingEvents.Record(), outputs.Record(), frame),
+                CLAP_PROCESS_ERROR);
       pendingEvents.Clear();
       outputs.Clear();
       frame = next;
@@ -181,8 +157,7 @@ private:
   }
 
   PreferenceFolder preferences; // the zoom the editor keeps stays out of the user's folder
-  clap_host host {};
-  bool entryReady = false;
+  InProcessHost host { "Analysis display test host" };
   ui::Ombrix* ombrix = nullptr;
   const clap_plugin* plugin = nullptr;
   ui::IDrawContextHeadless* editor = nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::test
@@ -26,6 +27,20 @@ inline void MovePointerTo(Display* display, Window window, int x, int y)
   XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
   XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
   XFlush(display);
+}
+
+// Where the pointer is inside window, in pixels, as the server says.
+inline std::pair<int, int> PointerIn(Display* display, Window window)
+{
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int x = -1;
+  int y = -1;
+  unsigned int held = 0;
+  XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &held);
+  return { x, y };
 }
 
 inline void PressButton(Display* display, unsigned int button, bool down)

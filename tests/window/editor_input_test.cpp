@@ -2,6 +2,7 @@
 // the pointer hidden and put back where it was pressed, by the travel alone (one motion or many,
 // relative or absolute), the wheel steps a value, and the caption's text field takes typed
 // digits, ignores letters, commits on Return or a click outside and cancels on Escape.
+#include "tests/support/panel_points.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,6 @@ namespace kit::test
 {
 namespace
 {
-
-constexpr int kPowerKnobX = 360; // the centre of the "Psychoacoustic Power" knob
-constexpr int kPowerKnobY = 429;
-constexpr int kBitsKnobX = 427; // the "Target Bits" knob
-constexpr int kBitsKnobY = 429;
-constexpr int kBitsCaptionX = 427; // the "Target Bits" caption
-constexpr int kBitsCaptionY = 465;
-constexpr int kCurveSelectorX = 290; // the name in the "Shaping Curve" selector
-constexpr int kCurveSelectorY = 466;
 
 struct EditorInput : ::testing::Test
 {
@@ -227,7 +219,7 @@ TEST_F(EditorInput, TheCaptionsTextFieldCommitsCancelsAndFilters)
   // A click outside the field commits, and that press does nothing else.
   OpenBitsField();
   TypeAndWait("20");
-  editor->Click(197, 460);
+  editor->Click(kDitherSwitchX, kDitherSwitchY);
   EXPECT_TRUE(editor->RunUntil([&] { return editor->Value(kTargetBits) == 20.0; })) << editor->Value(kTargetBits);
   EXPECT_EQ(editor->Value(kDither), 0.0);
 }

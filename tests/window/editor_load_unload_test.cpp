@@ -4,6 +4,7 @@
 // the last round and the test fails on any leak it reports. The editor's X connection, its
 // pictures, typefaces and shared-memory frame all go with each round.
 #include "tests/support/sanitizer_build.h"
+#include "tests/support/panel_points.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ bool UseOnce(const XvfbServer& server, int round)
   if (editor.instance->Process64(channels, channels, 2, kFrames) == CLAP_PROCESS_ERROR || !std::isfinite(left[0]))
     return false;
   if (!editor.Open()) return false;
-  editor.Click(197, 460);
+  editor.Click(kDitherSwitchX, kDitherSwitchY);
   if (!editor.RunUntil([&] { return editor.Value(kDither) == 1.0; })) return false;
   if (!editor.gui->hide(editor.Plugin()) || !editor.gui->show(editor.Plugin()) || !editor.WaitForPanel()) return false;
   editor.instance->StopProcessing();

@@ -6,6 +6,7 @@
 // host's log, or the error stream without one).
 #include "tests/support/misbehaving_host.h"
 #include "tests/support/stderr_capture.h"
+#include "tests/support/panel_points.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ using Row = MisbehaviourRow<EditorHost>;
 void ExpectTheLampWorks(EditorHost& editor)
 {
   ASSERT_EQ(editor.Value(kDither), 0.0);
-  editor.Click(197, 460);
+  editor.Click(kDitherSwitchX, kDitherSwitchY);
   EXPECT_TRUE(editor.RunUntil([&] { return editor.Value(kDither) == 1.0; }));
   EXPECT_TRUE(editor.WaitForPanel());
 }

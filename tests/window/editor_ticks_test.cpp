@@ -3,6 +3,7 @@
 // callbacks. A click on the dither lamp toggles dither, the host hears one gesture around the
 // change, and the panel's tint turns from red to green on the screen. With the descriptor
 // watched, an editor with nothing to paint lets its display timer rest until something changes.
+#include "tests/support/panel_points.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(EditorTicks, TheDitherLampWorksInEveryTickMode)
       EXPECT_TRUE(DisplayTimerActive(editor));
     }
 
-    editor.Click(197, 460);
+    editor.Click(kDitherSwitchX, kDitherSwitchY);
     EXPECT_TRUE(editor.RunUntil([&] { return editor.Value(kDither) == 1.0; }));
     EXPECT_TRUE(
         editor.RunUntil([&] { return editor.ShowsTint(EditorHost::kBareScreenX, EditorHost::kBareScreenY, true); }));
@@ -84,7 +85,7 @@ TEST(EditorTicks, AnIdleEditorLetsItsDisplayTimerRestAndAChangeFromTheHostWakesI
   EXPECT_TRUE(editor.RunUntil([&] { return !DisplayTimerActive(editor); }));
 
   // The pointer wakes it too: a click on the lamp turns dither off again.
-  editor.Click(197, 460);
+  editor.Click(kDitherSwitchX, kDitherSwitchY);
   EXPECT_TRUE(editor.RunUntil([&] { return editor.Value(kDither) == 0.0; }));
   EXPECT_TRUE(
       editor.RunUntil([&] { return editor.ShowsTint(EditorHost::kBareScreenX, EditorHost::kBareScreenY, false); }));
@@ -109,7 +110,7 @@ TEST(EditorTicks, WithoutSharedMemoryTheFrameStillReachesTheWindow)
   EditorHost editor(*server, kTimerAndFd);
   ASSERT_TRUE(editor.Ready());
   ASSERT_TRUE(editor.Open());
-  editor.Click(197, 460);
+  editor.Click(kDitherSwitchX, kDitherSwitchY);
   EXPECT_TRUE(
       editor.RunUntil([&] { return editor.ShowsTint(EditorHost::kBareScreenX, EditorHost::kBareScreenY, true); }));
   EXPECT_EQ(editor.Value(kDither), 1.0);

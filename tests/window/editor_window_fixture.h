@@ -207,18 +207,7 @@ public:
     PressKey(input, keysym, false);
   }
   // The pointer's position in the editor's window.
-  [[nodiscard]] std::pair<int, int> PointerInEditor() const
-  {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = -1;
-    int y = -1;
-    unsigned int mask = 0;
-    XQueryPointer(input, EditorWindow(), &root, &child, &rootX, &rootY, &x, &y, &mask);
-    return { x, y };
-  }
+  [[nodiscard]] std::pair<int, int> PointerInEditor() const { return PointerIn(input, EditorWindow()); }
 
   [[nodiscard]] double Value(clap_id id) const
   {

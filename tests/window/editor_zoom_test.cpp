@@ -2,6 +2,7 @@
 // editor's window takes it; the zoom outlives hiding, destroying and the session (the
 // preference file); an echoed set_size changes nothing; and the display density comes from
 // Xft.dpi, with a host's set_scale refused when it is no scale.
+#include "tests/support/panel_points.h"
 #include "tests/window/editor_window_fixture.h"
 
 #include <X11/Xatom.h>
@@ -45,7 +46,7 @@ TEST(EditorZoom, TheCornerZoomsTo150PercentAndTheZoomIsKeptEverywhere)
     EditorHost editor(*server, kTimerAndFd);
     ASSERT_TRUE(editor.Ready());
     ASSERT_TRUE(editor.Open());
-    editor.MoveTo(490, 515);
+    editor.MoveTo(kScaleCornerX, kScaleCornerY);
     PressButton(editor.input, 1, true);
     const WindowPicture before = editor.Picture();
     editor.MoveTo(735, 772);

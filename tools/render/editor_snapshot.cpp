@@ -1,8 +1,7 @@
 #include "tools/render/editor_snapshot.h"
 
-#include "clap/clap_plugin_base.h"
-#include "delegate/draw_editor_delegate.h"
-#include "graphics/platform/headless/draw_context_headless.h"
+#include "plugin/ombrix_editor_picture.h"
+#include "tools/render/png_file.h"
 #include "tools/render/render_session.h"
 
 #include <algorithm>
@@ -28,22 +27,16 @@ bool RenderEditorSnapshot(const RenderOptions& options, AudioSource& source, int
   std::unique_ptr<RenderSession> session =
       RenderSession::Start(host::PluginLibrary::FromEntry(clap_entry, "ombrix-render", error), options, source, error);
   if (!session) return false;
-  auto* editorDelegate =
-      dynamic_cast<IDrawEditorDelegate*>(static_cast<ClapPluginBase*>(session->Plugin()->plugin_data));
-  if (!editorDelegate || !editorDelegate->OpenEditorWindow(nullptr))
+  const clap_plugin* plugin = session->Plugin();
+  const auto* picture = static_cast<const clap_plugin_ombrix_editor_picture_t*>(
+      plugin->get_extension(plugin, CLAP_EXT_OMBRIX_EDITOR_PICTURE));
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  if (!picture || !picture->open(plugin, double(options.snapshotScale), &width, &height))
   {
     error = "the plug-in's editor would not open";
     return false;
   }
-  auto* editor = dynamic_cast<ui::IDrawContextHeadless*>(editorDelegate->EditorGraphics());
-  if (!editor)
-  {
-    error = "the plug-in's editor draws on another platform";
-    return false;
-  }
-  editor->ApplySize(editor->Width(), editor->Height(), options.snapshotScale, false);
-  // The zoom is final: the pictures are loaded again at its resolution.
-  editor->FinishResizeGesture();
 
   const double rate = source.SampleRate();
   const std::int64_t end = options.snapshotAt < 0.0
@@ -70,17 +63,16 @@ bool RenderEditorSnapshot(const RenderOptions& options, AudioSource& source, int
     done += count;
     for (; due(timers, kTimerSeconds) <= done; ++timers) session->Idle();
     // Only the last frame is seen: the ticks before it advance the analysis and paint nothing.
-    for (; due(ticks, kDisplaySeconds) <= done; ++ticks) editor->TickWithoutPainting();
+    for (; due(ticks, kDisplaySeconds) <= done; ++ticks) picture->tick(plugin);
   }
-  editor->MarkAllControlsDirty();
-  (void)editor->Tick();
-  if (!editor->WritePng(options.snapshotPath))
+  std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4u);
+  if (!picture->paint(plugin, pixels.data(), width, height) || !WritePngFile(options.snapshotPath, pixels, width, height))
   {
     error = "cannot write the snapshot " + options.snapshotPath;
     return false;
   }
-  widthPixels = editor->FramePixelWidth();
-  heightPixels = editor->FramePixelHeight();
+  widthPixels = int(width);
+  heightPixels = int(height);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/draw_context_cairo.h"
+#include "graphics/offscreen_frame.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,7 +15,7 @@
 namespace kit::ui
 {
 
-class IDrawContextHeadless : public IDrawContextCairo
+class IDrawContextHeadless : public IDrawContextCairo, public IOffscreenFrame
 {
 public:
   // One request to the pointer cursor, in the order they came.
@@ -59,13 +60,8 @@ public:
   // The display density OpenWindow adopts (1 unless set before).
   void SetDisplayDensity(float density) noexcept { displayDensity = density; }
 
-  // What a window's display tick does: collect the dirty regions, mark the controls clean and
-  // paint the regions. True when anything was painted.
-  bool Tick();
-  // A display tick whose frame nobody looks at: the controls' animations step and everything is
-  // marked clean, but nothing is painted. The frame is stale from then on, until everything is
-  // marked dirty and a Tick repaints it.
-  void TickWithoutPainting();
+  bool Tick() override;
+  void TickWithoutPainting() override;
 
   // Writes the frame buffer as PNG under a temporary name beside path, then renames it into
   // place; false (and no file left behind) when there is no frame or the file cannot be written.

@@ -89,19 +89,33 @@ public:
     for (const std::string& line : journal) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
     return count;
   }
-  // Where the pointer is inside the editor's window, in pixels, as the server says.
-  [[nodiscard]] std::pair<int, int> PointerPixel() const
+  // The pointer moved through the server to (x, y) pixels of the window; false when the editor
+  // does not see it there in time.
+  [[nodiscard]] bool MovePointer(int x, int y)
   {
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = -1;
-    int y = -1;
-    unsigned int held = 0;
-    XQueryPointer(user, window, &root, &child, &rootX, &rootY, &x, &y, &held);
-    return { x, y };
+    kit::test::MovePointerTo(user, window, x, y);
+    return DrainUntil([&] { return PointerPixel() == std::make_pair(x, y); });
   }
+  // A press through the server that control captures, then the cursor hidden and locked, as a
+  // knob holds it; false when the control is not captured in time.
+  [[nodiscard]] bool PressAndLock(const IControl& control)
+  {
+    kit::test::PressButton(user, Button1, true);
+    if (!DrainUntil([&] { return graphics->ControlIsCaptured(control); })) return false;
+    graphics->HideCursor(true, true);
+    return true;
+  }
+  // The release that ends the capture, then the cursor shown; false when the capture does not
+  // end in time.
+  [[nodiscard]] bool ReleaseAndShow(const IControl& control)
+  {
+    kit::test::PressButton(user, Button1, false);
+    if (!DrainUntil([&] { return !graphics->ControlIsCaptured(control); })) return false;
+    graphics->HideCursor(false, false);
+    return true;
+  }
+  // Where the pointer is inside the editor's window, in pixels, as the server says.
+  [[nodiscard]] std::pair<int, int> PointerPixel() const { return kit::test::PointerIn(user, window); }
 
   static inline const IBounds kKnobArea { 300, 300, 400, 400 };
   JournalControl* knob = nullptr;
@@ -329,13 +343,10 @@ TEST_P(X11InputTest, ALockedDragCountsTheDevicesOwnTravelInOneMotionOrMany)
     for (const int moves : { 1, 20 })
     {
       SCOPED_TRACE(std::string(relative ? "relative" : "absolute") + " in " + std::to_string(moves) + " moves");
-      kit::test::MovePointerTo(user, window, startX, startY);
-      ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
+      ASSERT_TRUE(MovePointer(startX, startY));
       travel.travelX = 0.0f;
       travel.travelY = 0.0f;
-      kit::test::PressButton(user, Button1, true);
-      ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
-      graphics->HideCursor(true, true);
+      ASSERT_TRUE(PressAndLock(travel));
       // 20 pixels up, in steps of 20 / moves, each taken before the next comes, as a hand moves.
       const int step = 20 / moves;
       for (int move = 1; move <= moves; ++move)
@@ -349,9 +360,7 @@ TEST_P(X11InputTest, ALockedDragCountsTheDevicesOwnTravelInOneMotionOrMany)
         ASSERT_TRUE(DrainUntil([&] { return travel.travelY < before; })) << move;
       }
       const float expected = -20.0f / zoom;
-      kit::test::PressButton(user, Button1, false);
-      ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
-      graphics->HideCursor(false, false);
+      ASSERT_TRUE(ReleaseAndShow(travel));
       EXPECT_EQ(travel.travelY, expected);
       EXPECT_EQ(travel.travelX, 0.0f);
       ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
@@ -368,11 +377,8 @@ TEST_P(X11InputTest, ALockedMouseNeverMeetsTheScreensEdge)
   auto& travel = *static_cast<TravelControl*>(graphics->AddControl(std::make_unique<TravelControl>(kKnobArea)));
   const int startX = Px(350);
   const int startY = Px(350);
-  kit::test::MovePointerTo(user, window, startX, startY);
-  ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
-  kit::test::PressButton(user, Button1, true);
-  ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
-  graphics->HideCursor(true, true);
+  ASSERT_TRUE(MovePointer(startX, startY));
+  ASSERT_TRUE(PressAndLock(travel));
   for (int move = 0; move < 100; ++move)
   {
     XTestFakeRelativeMotionEvent(user, 0, 10, CurrentTime);
@@ -381,9 +387,7 @@ TEST_P(X11InputTest, ALockedMouseNeverMeetsTheScreensEdge)
         << move << " " << travel.travelY << " " << PointerPixel().first << "," << PointerPixel().second;
   }
   EXPECT_EQ(travel.travelY, 1000.0f / zoom);
-  kit::test::PressButton(user, Button1, false);
-  ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
-  graphics->HideCursor(false, false);
+  ASSERT_TRUE(ReleaseAndShow(travel));
   EXPECT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
 }
 
@@ -398,11 +402,8 @@ TEST_P(X11InputTest, AnAbsoluteDeviceThatIgnoresTheRecentringIsMeasuredFromItsOw
   const int startX = Px(350);
   const int startY = Px(350);
   // The press through the server, so that the window holds the pointer's grab and hears the warp.
-  kit::test::MovePointerTo(user, window, startX, startY);
-  ASSERT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); }));
-  kit::test::PressButton(user, Button1, true);
-  ASSERT_TRUE(DrainUntil([&] { return graphics->ControlIsCaptured(travel); }));
-  graphics->HideCursor(true, true);
+  ASSERT_TRUE(MovePointer(startX, startY));
+  ASSERT_TRUE(PressAndLock(travel));
   // 40 motions of 20 pixels down: past the bottom quarter of the screen, where a mouse would be
   // recentred.
   for (int move = 1; move <= 40; ++move)
@@ -420,9 +421,7 @@ TEST_P(X11InputTest, AnAbsoluteDeviceThatIgnoresTheRecentringIsMeasuredFromItsOw
     graphics->DrainEvents();
   }
   EXPECT_EQ(travel.travelY, 800.0f / zoom);
-  kit::test::PressButton(user, Button1, false);
-  ASSERT_TRUE(DrainUntil([&] { return !graphics->ControlIsCaptured(travel); }));
-  graphics->HideCursor(false, false);
+  ASSERT_TRUE(ReleaseAndShow(travel));
   EXPECT_TRUE(DrainUntil([&] { return PointerPixel() == std::make_pair(startX, startY); })) << "back";
 }
 
