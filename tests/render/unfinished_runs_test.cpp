@@ -274,7 +274,15 @@ TEST_F(UnfinishedRuns, WhatARunKilledOutrightLeftGoesWithTheNextRunAndNothingEls
   const std::set<std::string> leftover = WorkingFolders(folder);
   ASSERT_EQ(leftover.size(), none.size() + 1) << "SIGKILL left no working folder to clean";
   std::unique_ptr<RenderProcess> running = holdRun("running.wav");
-  const auto before = Contents(folder);
+  // The running one's working file may still grow while its writer drains: its folder is
+  // counted, not its bytes.
+  const auto withoutRunning = [&](auto contents)
+  {
+    for (const std::string& name : WorkingFolders(folder))
+      if (!leftover.contains(name)) std::erase_if(contents, [&](const auto& entry) { return entry.first.starts_with(name); });
+    return contents;
+  };
+  const auto before = withoutRunning(Contents(folder));
 
   ProcessOptions options;
   options.folder = folder.string();
@@ -285,7 +293,7 @@ TEST_F(UnfinishedRuns, WhatARunKilledOutrightLeftGoesWithTheNextRunAndNothingEls
   auto expected = before;
   for (const std::string& name : leftover)
     if (!none.contains(name)) std::erase_if(expected, [&](const auto& entry) { return entry.first.starts_with(name); });
-  auto after = Contents(folder);
+  auto after = withoutRunning(Contents(folder));
   EXPECT_TRUE(after.contains("next.wav"));
   after.erase("next.wav");
   EXPECT_EQ(after, expected);
