@@ -43,6 +43,7 @@ TEST(Lv2Realtime, RunNeitherAllocatesNorLocks)
       lv2.controls[kParamTargetBits] = float(6 + b % 27);
       lv2.controls[kParamShowGraph] = float((b / 3) % 2);
       lv2.controls[kParamShapingCurve] = b % 11 == 6 ? NAN : float((b / 4) % 2);
+      lv2.controls[kParamAutoBlank] = b % 13 == 2 ? NAN : float((b / 5) % 2);
       {
         AllocationScope allocationScope;
         LockScope lockScope;
