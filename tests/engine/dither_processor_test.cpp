@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -791,6 +794,150 @@ TEST(DitherProcessor, MeterPacketsFlowOnlyWhileDitherIsOn)
   // of the per-period largest RMS, here 0.5 every period.
   ASSERT_EQ(meter.size(), 240u / 9u + 1u);
   for (const float reading : meter) EXPECT_FLOAT_EQ(reading, 0.5f);
+}
+
+// The meter's readings as the editor gets them: their values and the frame after which each
+// went out.
+struct MeterReadings
+{
+  std::vector<float> values;
+  std::vector<std::int64_t> frames;
+};
+
+MeterReadings ReadMeter(double rate, int blockFrames, std::int64_t totalFrames)
+{
+  Engine engine(rate, blockFrames);
+  engine.SetParam(kParamDither, 1.0);
+  MeterReadings readings;
+  for (std::int64_t done = 0; done < totalFrames; done += blockFrames)
+  {
+    std::vector<std::vector<double>> in { Sine(blockFrames, 0.5, 0.01, double(done) * 0.01 * 6.283185307179586),
+                                          Sine(blockFrames, 0.2, 0.03, double(done) * 0.03 * 6.283185307179586) };
+    std::vector<std::vector<double>> out;
+    engine.Render(in, out, blockFrames);
+    PacketLog log;
+    engine.dither->TransmitPackets(log);
+    for (const PacketLog::Packet& packet : log.packets)
+      if (packet.tag == DitherProcessor::kTagMeter)
+      {
+        readings.values.push_back(packet.payload.at(0));
+        readings.frames.push_back(done + blockFrames);
+      }
+  }
+  return readings;
+}
+
+// The meter answers within 0.3 s of sound at any block size and rate, reads the same values at
+// any block size, and settles to the level of the sound.
+TEST(DitherProcessor, TheMeterAnswersAtOnceAndReadsTheSameAtAnyBlockSize)
+{
+  for (const double rate : { 44100.0, 48000.0, 96000.0 })
+  {
+    SCOPED_TRACE(rate);
+    const auto frames = std::int64_t(3.0 * rate);
+    const MeterReadings whole = ReadMeter(rate, 512, frames);
+    ASSERT_FALSE(whole.values.empty());
+    EXPECT_GT(whole.values[0], 0.0f);
+    EXPECT_NEAR(whole.values.back(), 0.5 / std::sqrt(2.0), 0.01);
+    for (const int block : { 1, 7, 64, 333, 4096 })
+    {
+      SCOPED_TRACE(block);
+      const MeterReadings got = ReadMeter(rate, block, frames);
+      ASSERT_FALSE(got.values.empty());
+      EXPECT_LE(double(got.frames[0]), 0.3 * rate) << "the first reading came after " << got.frames[0] << " frames";
+      // The same readings as far as both ran (the blocks end the runs at other frames).
+      const std::size_t common = std::min(got.values.size(), whole.values.size());
+      EXPECT_GE(common + 2, whole.values.size());
+      EXPECT_EQ(std::vector<float>(got.values.begin(), got.values.begin() + std::ptrdiff_t(common)),
+                std::vector<float>(whole.values.begin(), whole.values.begin() + std::ptrdiff_t(common)));
+    }
+  }
+}
+
+// Auto blank against the plain recursion, period by period: a channel's silence of 512 frames
+// and more is exact zeros from its 512th frame until the sound returns, with the feedback
+// cleared; the sound is dithered as with auto blank off until the first blanked frame.
+TEST(DitherProcessor, AutoBlankKeepsLongSilencesSilentAndTheSoundDithered)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<double(int channel, int frame)> input;
+    std::function<bool(int period)> autoBlank;
+    std::vector<std::pair<int, int>> zeros; // [first, end) of each stretch of exact zeros in channel
+    int channel;
+  };
+  const auto tone = [](int channel, int frame) { return 0.4 * std::sin(0.021 * frame * (channel + 1)); };
+  const auto always = [](int) { return true; };
+  const Case cases[] = {
+    { "tone, fade to zero and silence",
+      [&](int c, int f) { return f < 3000 ? tone(c, f) * (f < 2000 ? 1.0 : (3000 - f) / 1000.0) : 0.0; },
+      always, { { 3511, 6000 } }, 0 },
+    { "silence at the start", [&](int c, int f) { return f < 2000 ? 0.0 : tone(c, f); }, always, { { 511, 2000 } }, 1 },
+    { "a single sample inside silence",
+      [&](int c, int f) { return f == 2500 ? 0.25 : f >= 1000 && f < 5000 ? 0.0 : tone(c, f); }, always,
+      { { 1511, 2500 }, { 3012, 5000 } }, 0 },
+    { "each channel on its own: silent left",
+      [&](int c, int f) { return c == 0 && f >= 1000 && f < 4000 ? 0.0 : tone(c, f); }, always, { { 1511, 4000 } }, 0 },
+    { "switched off in silence (in force from 2048) and on again (from 3072)",
+      [&](int c, int f) { return f >= 1000 && f < 5500 ? 0.0 : tone(c, f); }, [](int p) { return p < 4 || p >= 6; },
+      { { 1511, 2048 }, { 3583, 5500 } }, 1 },
+  };
+  constexpr int kFrames = 6000;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    for (const int power : { 0, 9 })
+    {
+      SCOPED_TRACE(power);
+      Engine engine(48000.0, 512);
+      engine.SetParam(kParamDither, 1.0);
+      engine.SetParam(kParamPsychoacousticPower, power);
+      std::vector<std::vector<double>> in(2, std::vector<double>(kFrames));
+      for (int ch = 0; ch < 2; ++ch)
+        for (int f = 0; f < kFrames; ++f) in[std::size_t(ch)][std::size_t(f)] = c.input(ch, f);
+      // The engine in blocks of 100 frames, auto blank set before the block holding each period's start.
+      std::vector<std::vector<double>> out(2);
+      for (int start = 0; start < kFrames; start += 100)
+      {
+        engine.SetParam(kParamAutoBlank, c.autoBlank((start + 511) / 512) ? 1.0 : 0.0);
+        std::vector<std::vector<double>> blockIn;
+        for (const std::vector<double>& channel : in) blockIn.emplace_back(channel.begin() + start, channel.begin() + start + 100);
+        std::vector<std::vector<double>> blockOut;
+        engine.Render(blockIn, blockOut, 100);
+        for (std::size_t ch = 0; ch < 2; ++ch) out[ch].insert(out[ch].end(), blockOut[ch].begin(), blockOut[ch].end());
+      }
+      const PeriodSettings on { { engine.Coefficients().begin(), engine.Coefficients().end() }, 32768.0, true, true };
+      PeriodSettings off = on;
+      off.autoBlank = false;
+      ReferenceDither reference(kTestSeed);
+      const std::vector<std::vector<double>> expected =
+          ReferenceProgramme(reference, in, [&](int period) { return c.autoBlank(period) ? on : off; });
+      ReferenceDither plain(kTestSeed);
+      const std::vector<std::vector<double>> unblanked = ReferenceProgramme(plain, in, [&](int) { return off; });
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (int f = 0; f < kFrames; ++f)
+          ASSERT_TRUE(SameBits(out[ch][std::size_t(f)], expected[ch][std::size_t(f)])) << "channel " << ch << " frame " << f;
+      // Exact zeros where promised, and dither in the silence just before them.
+      for (const auto& [first, end] : c.zeros)
+      {
+        for (int f = first; f < end; ++f)
+          ASSERT_TRUE(SameBits(out[std::size_t(c.channel)][std::size_t(f)], 0.0)) << "frame " << f;
+        const auto before = out[std::size_t(c.channel)].begin() + first;
+        EXPECT_NE(std::count(before - 511, before, 0.0), 511) << "dither before frame " << first;
+      }
+      // Until the first blanked frame the output is that of auto blank off.
+      const int firstZero = c.zeros.front().first;
+      for (int f = 0; f < firstZero; ++f)
+        ASSERT_TRUE(SameBits(out[std::size_t(c.channel)][std::size_t(f)], unblanked[std::size_t(c.channel)][std::size_t(f)]))
+            << "frame " << f;
+      // The other channel of the one-sided case never blanks.
+      if (std::string(c.what).find("silent left") != std::string::npos)
+      {
+        EXPECT_EQ(out[1], unblanked[1]);
+      }
+    }
+  }
 }
 
 // Without anyone to show the analysis the blocks feed no sender; the samples and the level
