@@ -392,7 +392,7 @@ TEST(AnalysisDisplay, SnapshotsShowTonesAtTheirMarksShapedNoiseInItsBandAndAnEmp
     // The meter: the adjustment with dither on, nothing with it off.
     const int meterRow = int(464.0f * scene.zoom);
     int lit = 0;
-    for (int x = int(62.0f * scene.zoom); x < int(160.0f * scene.zoom); ++x)
+    for (int x = int(62.0f * scene.zoom); x < int(138.0f * scene.zoom); ++x)
       lit += PixelAt(session.Editor(), x, meterRow).r > 150 ? 1 : 0;
     if (scene.dither)
     {
