@@ -85,7 +85,7 @@ void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText)
   grid->SetLineColour(IRgba(255, 128, 128, 128));
   graphics.AddControl(std::move(grid));
 
-  auto meter = std::make_unique<MeterControl>(IBounds(50.0f, 462.0f, 162.0f, 469.0f));
+  auto meter = std::make_unique<MeterControl>(IBounds(50.0f, 462.0f, 140.0f, 469.0f));
   meter->SetBarColour(IRgba(255, 255, 255, 255));
   meter->SetLevel(0.0);
   graphics.AddControl(std::move(meter), kMeterTag);
@@ -93,6 +93,12 @@ void LayoutOmbrixEditor(IDrawContext& graphics, std::string_view versionText)
   auto lamp = std::make_unique<BackgroundSwitchControl>(FrameAt(240.0f, 462.0f, lampCover), lampCover, kParamShowGraph);
   lamp->SetHitArea(IBounds(232.0f, 454.0f, 256.0f, 478.0f));
   graphics.AddControl(std::move(lamp));
+
+  // "Auto Blank" under BLANK, lit like the graph lamp; its area stops where the dither lamp's begins.
+  auto blankLamp =
+      std::make_unique<BackgroundSwitchControl>(FrameAt(159.0f, 462.0f, lampCover), lampCover, kParamAutoBlank);
+  blankLamp->SetHitArea(IBounds(151.0f, 454.0f, 180.0f, 478.0f));
+  graphics.AddControl(std::move(blankLamp));
 
   graphics.AddControl(std::make_unique<IBKnobRotaterControl>(FrameAt(345.0f, 414.0f, knobLine), knobLine,
                                                              kParamPsychoacousticPower, 0, 4.0));

@@ -16,6 +16,13 @@ void DitherDraw::Resize(int frames)
   words.resize(std::size_t(capacity) * std::size_t(WordsPerFrame(false)) * lanes);
 }
 
+const uint32_t* DitherDraw::DrawLane(MersenneTwister& engine, int lane, int frames, bool shaped) noexcept
+{
+  uint32_t* laneWords = words.data() + std::size_t(lane) * std::size_t(capacity) * std::size_t(WordsPerFrame(false));
+  engine.GenerateUntempered(laneWords, std::size_t(frames) * std::size_t(WordsPerFrame(shaped)));
+  return laneWords;
+}
+
 DitherSource DitherDraw::Draw(MersenneTwister& engine, std::span<KernelLane> lanes, const int* dithered, int frames,
                               bool shaped) noexcept
 {

@@ -38,6 +38,11 @@ public:
   [[nodiscard]] DitherSource Draw(MersenneTwister& engine, std::span<KernelLane> lanes, const int* dithered, int frames,
                                   bool shaped) noexcept;
 
+  // The engine's next words, untempered, for frames frames (at most Capacity()) of lane lane
+  // alone, for the kernel to make the dither from (DitherSource::kWords). A lane drawn after
+  // another continues the engine's sequence, as a draw per channel does.
+  [[nodiscard]] const uint32_t* DrawLane(MersenneTwister& engine, int lane, int frames, bool shaped) noexcept;
+
 private:
   int capacity = 0;
   std::vector<uint8_t> reads;  // capacity per lane

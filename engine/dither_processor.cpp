@@ -42,20 +42,17 @@ DitherProcessor::DitherProcessor(const IParam& power, const IParam& targetBits, 
     , randomEngine(seed)
     , hardwareRounding(HasHardwareRounding())
 {
-  peakSender.SetSampleRate(48000.0);
+  meter.SetSampleRate(48000.0, kPeriodFrames);
 }
 
-void DitherProcessor::Activate(double sampleRate, int maxBlockSize)
+void DitherProcessor::Activate(double sampleRate, int)
 {
-  const std::size_t frames = std::size_t(std::max(maxBlockSize, 0));
   channelStates.resize(kMaxChannels);
   for (ChannelDitherState& state : channelStates) state.errorHistory.resize(kMaxFeedbackTaps);
-  signalSum.resize(frames);
-  noiseSum.resize(frames);
-  ditherDraw.Resize(maxBlockSize);
-
-  peakInput[0] = &adjustLevel;
-  peakSender.SetSampleRate(sampleRate);
+  signalSum.resize(kPeriodFrames);
+  noiseSum.resize(kPeriodFrames);
+  ditherDraw.Resize(kPeriodFrames);
+  meter.SetSampleRate(sampleRate, kPeriodFrames);
 
   shapingDesigns.Design(sampleRate);
   ResetProcessing();
@@ -70,6 +67,13 @@ void DitherProcessor::ResetProcessing() noexcept
     state.ditherGain = 1.0;
     std::fill(state.errorHistory.begin(), state.errorHistory.end(), 0.0);
   }
+  period.position = 0;
+  silentFrames.fill(0);
+  blanked.fill(false);
+  meter.Clear();
+  timedCount = 0;
+  for (int s = 0; s < kSettingCount; ++s)
+    inForce[std::size_t(s)].store(CurrentSetting(Setting(s)), std::memory_order_relaxed);
 }
 
 double DitherProcessor::QuantScale() const noexcept
@@ -82,17 +86,230 @@ const ShapingFilter& DitherProcessor::ActiveShapingFilter() const noexcept
   return shapingDesigns.For(CurveOfValue(curveParam.Value()), TruncatedInRange(powerParam.Value(), 0, kMaxPower));
 }
 
-int DitherProcessor::ReadDitherSwitch(uint8_t* reads, int frames) noexcept
+void DitherProcessor::NoteChange(Setting setting, double value, int frame) noexcept
 {
-  // The switch is read afresh for every frame, in the order the frames are dithered.
-  int on = 0;
-  for (int i = 0; i < frames; ++i)
+  std::atomic<double>& current = inForce[std::size_t(setting)];
+  // More changes in one block than the list holds take effect at the next period.
+  if (frame > 0 && timedCount < kMaxTimedChanges)
+    timedChanges[std::size_t(timedCount++)] = { frame, setting, current.load(std::memory_order_relaxed) };
+  current.store(value, std::memory_order_relaxed);
+}
+
+double DitherProcessor::CurrentSetting(Setting setting) const noexcept
+{
+  switch (setting)
   {
-    const uint8_t read = ditherOn.load(std::memory_order_relaxed);
-    reads[i] = read;
-    on += read;
+  case Setting::kPower:
+    return powerParam.Value();
+  case Setting::kTargetBits:
+    return targetBitsParam.Value();
+  case Setting::kCurve:
+    return curveParam.Value();
+  case Setting::kDither:
+    return ditherOn.load(std::memory_order_relaxed) ? 1.0 : 0.0;
+  case Setting::kAutoBlank:
+    return autoBlankOn.load(std::memory_order_relaxed) ? 1.0 : 0.0;
   }
-  return on;
+  return 0.0;
+}
+
+double DitherProcessor::SettingAt(Setting setting, int frame) const noexcept
+{
+  // The first change of the setting after frame still has its value before it to come.
+  for (int i = 0; i < timedCount; ++i)
+  {
+    const TimedChange& change = timedChanges[std::size_t(i)];
+    if (change.setting == setting && change.frame > frame) return change.before;
+  }
+  return CurrentSetting(setting);
+}
+
+void DitherProcessor::StartPeriod(int blockFrame, int channelCount) noexcept
+{
+  const double power = SettingAt(Setting::kPower, blockFrame);
+  const double curve = SettingAt(Setting::kCurve, blockFrame);
+  period.filter = &shapingDesigns.For(CurveOfValue(curve), TruncatedInRange(power, 0, kMaxPower));
+  period.scale = QuantScaleFor(SettingAt(Setting::kTargetBits, blockFrame));
+  period.dithered = SettingAt(Setting::kDither, blockFrame) >= 0.5;
+  period.autoBlank = SettingAt(Setting::kAutoBlank, blockFrame) >= 0.5;
+  period.analysed = analysisWanted.load(std::memory_order_relaxed);
+  period.channelCount = channelCount;
+  period.sumSquares.fill(0.0);
+  period.words.fill(nullptr);
+
+  // A lower tap count than the last period's keeps the ring but not a position beyond it.
+  const int taps = period.filter->tapCount;
+  if (taps > 0)
+    for (ChannelDitherState& state : channelStates) state.historyPos %= taps;
+  if (!period.autoBlank)
+  {
+    silentFrames.fill(0);
+    blanked.fill(false);
+  }
+  // Blanking runs its channels one after the other, adding to sums that start at zero.
+  if (period.analysed && period.autoBlank)
+  {
+    std::fill(signalSum.begin(), signalSum.end(), 0.0);
+    std::fill(noiseSum.begin(), noiseSum.end(), 0.0);
+  }
+
+  DrawWords(channelCount);
+}
+
+void DitherProcessor::DrawWords(int channelCount) noexcept
+{
+  // Each channel's words for the whole period, channel after channel, as a draw per channel
+  // would give them; a channel connected later in the period draws after those before it. A
+  // blanked frame leaves its words unused, so the frames after it take the same ones.
+  if (!period.dithered) return;
+  for (int c = 0; c < channelCount; ++c)
+    if (!period.words[std::size_t(c)])
+      period.words[std::size_t(c)] = ditherDraw.DrawLane(randomEngine, c, kPeriodFrames, period.filter->tapCount > 0);
+}
+
+void DitherProcessor::RenderRun(double** inputs, double** outputs, int firstFrame, int frames,
+                                int channelCount) noexcept
+{
+  if (channelCount == 0) return;
+  if (period.autoBlank)
+  {
+    for (int c = 0; c < channelCount; ++c) RenderBlankingRun(inputs, outputs, c, firstFrame, frames);
+    return;
+  }
+
+  // The channels side by side; each frame's sums are written as the mean over them.
+  const ShapingFilter& filter = *period.filter;
+  const bool shaped = filter.tapCount > 0;
+  KernelLane lanes[kMaxChannels];
+  for (int c = 0; c < channelCount; ++c)
+  {
+    const std::size_t channel = std::size_t(c);
+    const uint32_t* words = period.words[channel];
+    lanes[c] = KernelLane { inputs[c] + firstFrame,
+                            outputs[c] + firstFrame,
+                            nullptr,
+                            words ? words + std::size_t(period.position) * std::size_t(WordsPerFrame(shaped)) : nullptr,
+                            &channelStates[channel],
+                            period.sumSquares[channel] };
+  }
+  const KernelBlock block { frames,
+                            filter.coefficients.data(),
+                            filter.tapCount,
+                            period.scale,
+                            signalSum.data(),
+                            noiseSum.data(),
+                            period.analysed ? kPeriodFrames : 0,
+                            period.position,
+                            true,
+                            period.dithered ? DitherSource::kWords : DitherSource::kNone };
+  RunRequantiseKernel(std::span<KernelLane>(lanes, std::size_t(channelCount)), block, hardwareRounding);
+  for (int c = 0; c < channelCount; ++c) period.sumSquares[std::size_t(c)] = lanes[c].sumSquares;
+}
+
+void DitherProcessor::RenderBlankingRun(double** inputs, double** outputs, int channel, int firstFrame,
+                                        int frames) noexcept
+{
+  const std::size_t c = std::size_t(channel);
+  const double* in = inputs[channel] + firstFrame;
+  double* out = outputs[channel] + firstFrame;
+  const ShapingFilter& filter = *period.filter;
+  const bool shaped = filter.tapCount > 0;
+  ChannelDitherState& state = channelStates[c];
+
+  int s = 0;
+  while (s < frames)
+  {
+    if (blanked[c])
+    {
+      // Silence stays exact zeros; the first frame of sound dithers again from a clear state.
+      while (s < frames && in[s] == 0.0) out[s++] = 0.0;
+      if (s < frames)
+      {
+        blanked[c] = false;
+        silentFrames[c] = 0;
+      }
+      continue;
+    }
+
+    // Dithered up to the frame that completes kBlankAfterFrames frames of silence.
+    int end = s;
+    int silent = silentFrames[c];
+    while (end < frames)
+    {
+      silent = in[end] == 0.0 ? silent + 1 : 0;
+      if (silent >= kBlankAfterFrames) break;
+      ++end;
+    }
+    if (end > s)
+    {
+      const int position = period.position + s;
+      const uint32_t* words = period.words[c];
+      KernelLane lane[1] = { KernelLane {
+          in + s, out + s, nullptr,
+          words ? words + std::size_t(position) * std::size_t(WordsPerFrame(shaped)) : nullptr, &state,
+          period.sumSquares[c] } };
+      const KernelBlock block { end - s,
+                                filter.coefficients.data(),
+                                filter.tapCount,
+                                period.scale,
+                                signalSum.data(),
+                                noiseSum.data(),
+                                period.analysed ? kPeriodFrames : 0,
+                                position,
+                                false,
+                                period.dithered ? DitherSource::kWords : DitherSource::kNone };
+      RunRequantiseKernel(lane, block, hardwareRounding);
+      period.sumSquares[c] = lane[0].sumSquares;
+    }
+    silentFrames[c] = std::min(silent, kBlankAfterFrames);
+    if (end < frames)
+    {
+      blanked[c] = true;
+      state.historyPos = 0;
+      state.previousUniform = 0.0;
+      std::fill(state.errorHistory.begin(), state.errorHistory.end(), 0.0);
+    }
+    s = end;
+  }
+}
+
+void DitherProcessor::EndPeriod() noexcept
+{
+  const int channelCount = period.channelCount;
+  double maxLevel = 0.0;
+  if (period.dithered)
+  {
+    for (int c = 0; c < channelCount; ++c)
+    {
+      ChannelDitherState& state = channelStates[std::size_t(c)];
+      const double level = std::sqrt(period.sumSquares[std::size_t(c)] / kPeriodFrames);
+      state.ditherGain = 1.0 - 0.6 * level;
+      if (level > maxLevel) maxLevel = level;
+    }
+  }
+
+  if (channelCount > 0 && period.analysed)
+  {
+    if (period.autoBlank)
+    {
+      const double meanFactor = 1.0 / channelCount;
+      for (std::size_t s = 0; s < signalSum.size(); ++s)
+      {
+        signalSum[s] *= meanFactor;
+        noiseSum[s] *= meanFactor;
+      }
+    }
+    double* signal[1] = { signalSum.data() };
+    double* noise[1] = { noiseSum.data() };
+    signalSender.AddBlock(signal, kPeriodFrames, kTagSignalGraph, 1, 0);
+    noiseSender.AddBlock(noise, kPeriodFrames, kTagNoiseGraph, 1, 0);
+  }
+
+  if (period.dithered)
+  {
+    adjustLevel = maxLevel;
+    if (period.analysed) meter.AddPeriod(adjustLevel, kTagMeter);
+  }
 }
 
 void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames, int connectedInputs) noexcept
@@ -100,127 +317,27 @@ void DitherProcessor::RenderBlock(double** inputs, double** outputs, int frames,
   ScopedFlushDenormals flushDenormals;
 
   const int channelCount = std::min({ connectedInputs, kMaxChannels, int(channelStates.size()) });
-  // The curve, power and depth this block's events left, read once for the whole block.
-  const ShapingFilter& filter = ActiveShapingFilter();
-  const int taps = filter.tapCount;
-  const bool shaped = taps > 0;
-  const double scale = QuantScale();
-
-  // A block that fits the buffers runs its channels side by side in one run, which writes the
-  // graph sums as means; a longer one adds run after run to sums that start at zero. Only the
-  // first frames entries are ever read back or sent.
-  const int capacity = ditherDraw.Capacity();
-  const bool oneRun = channelCount > 0 && frames <= capacity;
-  const bool analysed = analysisWanted.load(std::memory_order_relaxed);
-  const std::size_t sumFrames = analysed ? std::min(signalSum.size(), std::size_t(std::max(frames, 0))) : 0;
-  if (!oneRun)
+  for (int done = 0; done < frames;)
   {
-    std::fill_n(signalSum.begin(), sumFrames, 0.0);
-    std::fill_n(noiseSum.begin(), sumFrames, 0.0);
-  }
-  double maxLevel = 0.0;
-
-  // A lower tap count than the last block's keeps the ring but not a position beyond it.
-  if (shaped)
-    for (int c = 0; c < channelCount; ++c) channelStates[std::size_t(c)].historyPos %= taps;
-
-  const auto block = [&](int firstFrame, int lastFrame, DitherSource source)
-  {
-    return KernelBlock { lastFrame - firstFrame,
-                         filter.coefficients.data(),
-                         taps,
-                         scale,
-                         signalSum.data(),
-                         noiseSum.data(),
-                         int(sumFrames),
-                         firstFrame,
-                         oneRun,
-                         source };
-  };
-  const auto lane = [&](int channel, int firstFrame)
-  {
-    return KernelLane { inputs[channel] + firstFrame,
-                        outputs[channel] + firstFrame,
-                        nullptr,
-                        nullptr,
-                        &channelStates[std::size_t(channel)],
-                        0.0 };
-  };
-
-  double sumSquares[kMaxChannels] = { 0.0, 0.0 };
-  bool ditheredAtEnd[kMaxChannels] = { false, false };
-  int dithered[kMaxChannels] = { 0, 0 };
-
-  if (oneRun)
-  {
-    // The switch is read and random numbers are drawn channel after channel, as a
-    // channel-by-channel loop would; the two recursions then run side by side.
-    KernelLane lanes[kMaxChannels];
-    for (int c = 0; c < channelCount; ++c)
+    if (period.position == 0) StartPeriod(done, channelCount);
+    const int run = std::min(frames - done, kPeriodFrames - period.position);
+    // A host may connect other channels within a period than at its start.
+    DrawWords(channelCount);
+    period.channelCount = std::max(period.channelCount, channelCount);
+    RenderRun(inputs, outputs, done, run, channelCount);
+    period.position += run;
+    done += run;
+    if (period.position == kPeriodFrames)
     {
-      dithered[c] = ReadDitherSwitch(ditherDraw.Reads(c), frames);
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
-      lanes[c] = lane(c, 0);
-    }
-    const std::span<KernelLane> run(lanes, std::size_t(channelCount));
-    const DitherSource source = ditherDraw.Draw(randomEngine, run, dithered, frames, shaped);
-    RunRequantiseKernel(run, block(0, frames, source), hardwareRounding);
-    for (int c = 0; c < channelCount; ++c) sumSquares[c] = lanes[c].sumSquares;
-  }
-  else
-  {
-    // A block longer than the buffers: channel after channel, in runs.
-    for (int c = 0; c < channelCount; ++c)
-    {
-      for (int begin = 0; begin < frames; begin += capacity)
-      {
-        const int end = std::min(frames, begin + capacity);
-        dithered[0] = ReadDitherSwitch(ditherDraw.Reads(0), end - begin);
-        KernelLane lanes[1] = { lane(c, begin) };
-        lanes[0].sumSquares = sumSquares[c];
-        const DitherSource source = ditherDraw.Draw(randomEngine, lanes, dithered, end - begin, shaped);
-        RunRequantiseKernel(lanes, block(begin, end, source), hardwareRounding);
-        sumSquares[c] = lanes[0].sumSquares;
-      }
-      ditheredAtEnd[c] = ditherOn.load(std::memory_order_relaxed) != 0;
+      EndPeriod();
+      period.position = 0;
     }
   }
 
-  // A block without frames has no level: gains and meter keep their values.
-  if (frames > 0)
-  {
-    for (int c = 0; c < channelCount; ++c)
-    {
-      if (!ditheredAtEnd[c]) continue;
-      ChannelDitherState& state = channelStates[std::size_t(c)];
-      const double level = std::sqrt(sumSquares[c] / frames);
-      state.ditherGain = 1.0 - 0.6 * level;
-      if (level > maxLevel) maxLevel = level;
-    }
-  }
-
-  if (channelCount > 0)
-  {
-    const double meanFactor = 1.0 / channelCount;
-    for (std::size_t s = 0; s < sumFrames && !oneRun; ++s)
-    {
-      signalSum[s] *= meanFactor;
-      noiseSum[s] *= meanFactor;
-    }
-    if (analysed && frames <= int(signalSum.size()))
-    {
-      double* signal[1] = { signalSum.data() };
-      double* noise[1] = { noiseSum.data() };
-      signalSender.AddBlock(signal, frames, kTagSignalGraph, 1, 0);
-      noiseSender.AddBlock(noise, frames, kTagNoiseGraph, 1, 0);
-    }
-  }
-
-  if (frames > 0 && ditherOn.load(std::memory_order_relaxed) != 0 && peakInput[0] != nullptr)
-  {
-    adjustLevel = maxLevel;
-    if (analysed) peakSender.AddBlock(peakInput, 1, kTagMeter, 1, 0);
-  }
+  // The changes of this block are in force from here on.
+  timedCount = 0;
+  for (int s = 0; s < kSettingCount; ++s)
+    inForce[std::size_t(s)].store(CurrentSetting(Setting(s)), std::memory_order_relaxed);
 }
 
 } // namespace kit

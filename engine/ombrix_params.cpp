@@ -24,6 +24,10 @@ void SetupOmbrixParam(int index, IParam& param)
     // "Classic" first and the default: the curve of every state saved before this parameter.
     param.SetupEnum("Shaping Curve", 0, 2, "", 0, "", { "Classic", "ITU-R 468" });
     break;
+  case kParamAutoBlank:
+    // Off first and the default: the behaviour of every state saved before this parameter.
+    param.SetupBool("Auto Blank", false, "", 0, "", "off", "on");
+    break;
   default:
     break;
   }

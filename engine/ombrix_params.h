@@ -15,7 +15,9 @@ enum EOmbrixParam
   kParamShowGraph = 3,
   // Appended after the first four: a state saved before it loads as "Classic".
   kParamShapingCurve = 4,
-  kOmbrixParamCount = 5
+  // Appended next: a state saved before it loads with it off.
+  kParamAutoBlank = 5,
+  kOmbrixParamCount = 6
 };
 
 // The parameters every saved state holds; the ones after them were appended later.

@@ -93,9 +93,38 @@ void Ombrix::ResetProcessing()
 
 void Ombrix::OnParamValueChanged(int index)
 {
-  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" need nothing here: each block
+  // "Psychoacoustic Power", "Target Bits" and "Shaping Curve" need nothing here: each period
   // reads them.
   if (index == kParamDither) processor.SetDitherOn(GetParam(kParamDither)->Value() >= 0.5);
+  if (index == kParamAutoBlank) processor.SetAutoBlank(GetParam(kParamAutoBlank)->Value() >= 0.5);
+}
+
+void Ombrix::OnParamChange(int index, ChangeSource source, int sampleOffset)
+{
+  using Setting = DitherProcessor::Setting;
+  const int frame = source == ChangeSource::kHost ? sampleOffset : -1;
+  const double value = GetParam(index)->Value();
+  switch (index)
+  {
+  case kParamPsychoacousticPower:
+    processor.NoteChange(Setting::kPower, value, frame);
+    break;
+  case kParamTargetBits:
+    processor.NoteChange(Setting::kTargetBits, value, frame);
+    break;
+  case kParamShapingCurve:
+    processor.NoteChange(Setting::kCurve, value, frame);
+    break;
+  case kParamDither:
+    processor.NoteChange(Setting::kDither, value >= 0.5 ? 1.0 : 0.0, frame);
+    break;
+  case kParamAutoBlank:
+    processor.NoteChange(Setting::kAutoBlank, value >= 0.5 ? 1.0 : 0.0, frame);
+    break;
+  default:
+    break;
+  }
+  Plugin::OnParamChange(index, source, sampleOffset);
 }
 
 void Ombrix::OnParamChangeEditor(int index, ChangeSource)

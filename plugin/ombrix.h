@@ -35,6 +35,9 @@ public:
   void ResetProcessing() override;
   // Any thread: the one that changed the parameter. Touches only atomics.
   void OnParamValueChanged(int index) override;
+  // The engine notes a host's change at a frame of the coming block, so that it lands on the
+  // first period starting at or after that frame.
+  void OnParamChange(int index, ChangeSource source, int sampleOffset) override;
   void OnParamChangeEditor(int index, ChangeSource source) override;
   void OnIdleTick() override;
   // The engine gathers the spectra and the meter only while the editor is open.

@@ -167,13 +167,13 @@ TEST(EditorGesture, RefusedEventsWaitForTheNextCall)
 }
 
 // The editor reaches parameters by index only through the delegate, which ignores indices
-// outside 0 … 3: nothing is set, queued for the host or announced.
+// outside 0 … 5: nothing is set, queued for the host or announced.
 TEST(EditorGesture, IndicesOutsideTheParametersDoNothing)
 {
   Driven d;
   ASSERT_NE(d.instance, nullptr);
-  const double before[] = { 0.0, 9.0, 16.0, 1.0, 0.0 };
-  for (const int index : { -1, 5, 6, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+  const double before[] = { 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 };
+  for (const int index : { -1, 6, 7, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
   {
     SCOPED_TRACE(index);
     d.Ombrix().BeginParamGestureFromEditor(index);
@@ -186,7 +186,7 @@ TEST(EditorGesture, IndicesOutsideTheParametersDoNothing)
     host::OutputEventList out;
     d.instance->FlushParams(in, out);
     EXPECT_EQ(out.Size(), 0u);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.Ombrix().GetParam(i)->Value(), before[i]) << "parameter " << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(d.Ombrix().GetParam(i)->Value(), before[i]) << "parameter " << i;
   }
 }
 

@@ -199,7 +199,7 @@ TEST(ExhaustedHeap, MainThreadCallsAnswerTheirFailureValues)
   EXPECT_TRUE(state->load(plugin, &in));
   EXPECT_EQ(ombrix.GetParam(2)->Value(), 24.0);
   EXPECT_TRUE(state->save(plugin, &out));
-  EXPECT_EQ(saved.used, 40u);
+  EXPECT_EQ(saved.used, 48u);
   plugin->deactivate(plugin);
   plugin->destroy(plugin);
 }

@@ -22,7 +22,7 @@ namespace kit::ui::test
 namespace
 {
 
-const IBounds kMeterBounds(50.0f, 462.0f, 162.0f, 469.0f); // the layout's slot
+const IBounds kMeterBounds(50.0f, 462.0f, 162.0f, 469.0f); // a slot of the meter's proportions
 const IRgba kWhite(255, 255, 255, 255);
 
 // A sender packet: tag, channel count, channel offset, one float32 level, cut to byteCount,

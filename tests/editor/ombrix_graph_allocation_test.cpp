@@ -34,7 +34,7 @@ TEST(OmbrixGraphAllocation, AFrameAllocatesNothingOnceSized)
   grid->SetLineColour(IRgba(255, 128, 128, 128));
   ASSERT_NE(editor->AddControl(std::move(grid)), nullptr);
   auto* meter =
-      static_cast<MeterControl*>(editor->AddControl(std::make_unique<MeterControl>(IBounds(50, 462, 162, 469))));
+      static_cast<MeterControl*>(editor->AddControl(std::make_unique<MeterControl>(IBounds(50, 462, 140, 469))));
   ASSERT_NE(noise, nullptr);
   ASSERT_NE(signal, nullptr);
   ASSERT_NE(meter, nullptr);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -103,6 +106,42 @@ struct ReferenceCase
   double overdrive = 0.0;
 };
 
+// The plain recursion over a whole programme, one period after another, each with the
+// settings periodSettings gives it: coefficients, grid scale, dither and auto blank.
+struct PeriodSettings
+{
+  std::vector<double> coefficients;
+  double scale = 32768.0;
+  bool ditherOn = false;
+  bool autoBlank = false;
+};
+
+template <class SettingsOfPeriod>
+std::vector<std::vector<double>> ReferenceProgramme(ReferenceDither& reference,
+                                                    const std::vector<std::vector<double>>& in,
+                                                    const SettingsOfPeriod& periodSettings,
+                                                    std::vector<double>* meters = nullptr)
+{
+  const std::size_t frames = in.empty() ? 0 : in[0].size();
+  const std::size_t period = std::size_t(ReferenceDither::kPeriodFrames);
+  std::vector<std::vector<double>> out(in.size());
+  for (std::size_t start = 0; start < frames; start += period)
+  {
+    const std::size_t end = std::min(frames, start + period);
+    std::vector<std::vector<double>> periodIn;
+    for (const std::vector<double>& channel : in)
+      periodIn.emplace_back(channel.begin() + std::ptrdiff_t(start), channel.begin() + std::ptrdiff_t(end));
+    std::vector<std::vector<double>> periodOut(in.size());
+    const PeriodSettings settings = periodSettings(int(start / period));
+    const double meter = reference.RenderPeriod(periodIn, periodOut, settings.coefficients, settings.scale,
+                                                settings.ditherOn, settings.autoBlank);
+    if (meters && end - start == period && settings.ditherOn) meters->push_back(meter);
+    for (std::size_t c = 0; c < in.size(); ++c)
+      out[c].insert(out[c].end(), periodOut[c].begin(), periodOut[c].end());
+  }
+  return out;
+}
+
 void CompareWithReference(const ReferenceCase& c)
 {
   SCOPED_TRACE(c.what);
@@ -113,9 +152,15 @@ void CompareWithReference(const ReferenceCase& c)
   engine.SetParam(kParamDither, c.ditherOn ? 1.0 : 0.0);
   engine.SetCurve(c.curve);
   ReferenceDither reference(kTestSeed);
-  const std::vector<double> coefficients(engine.Coefficients().begin(), engine.Coefficients().end());
-  const double scale = engine.dither->QuantScale();
+  PeriodSettings settings;
+  settings.coefficients.assign(engine.Coefficients().begin(), engine.Coefficients().end());
+  settings.scale = engine.dither->QuantScale();
+  settings.ditherOn = c.ditherOn;
 
+  // The engine block by block; the reference over the whole programme, period by period.
+  const int processed = std::min(c.connected < 0 ? c.channels : c.connected, 2);
+  std::vector<std::vector<double>> programme { std::size_t(processed) };
+  std::vector<std::vector<double>> rendered { std::size_t(processed) };
   int offset = 0;
   for (const int frames : c.blocks)
   {
@@ -135,36 +180,39 @@ void CompareWithReference(const ReferenceCase& c)
     }
     std::vector<std::vector<double>> out;
     engine.Render(in, out, frames, c.connected);
-
-    const int processed = std::min(c.connected < 0 ? c.channels : c.connected, 2);
-    std::vector<std::vector<double>> refIn(in.begin(), in.begin() + processed);
-    std::vector<std::vector<double>> refOut(static_cast<std::size_t>(processed));
-    const double meter = reference.Render(refIn, refOut, coefficients, scale, c.ditherOn);
-
     for (int ch = 0; ch < c.channels; ++ch)
-      for (int s = 0; s < frames; ++s)
+    {
+      const std::size_t channel = std::size_t(ch);
+      if (ch >= processed)
       {
-        const double got = out[std::size_t(ch)][std::size_t(s)];
-        if (ch >= processed)
-        {
-          ASSERT_EQ(got, Engine::kUnwritten) << "channel " << ch << " must not be written";
-        }
-        else
-        {
-          ASSERT_TRUE(SameBits(got, refOut[std::size_t(ch)][std::size_t(s)]))
-              << "channel " << ch << " frame " << s << ": " << got << " vs " << refOut[std::size_t(ch)][std::size_t(s)];
-        }
+        for (int s = 0; s < frames; ++s)
+          ASSERT_EQ(out[channel][std::size_t(s)], Engine::kUnwritten) << "channel " << ch << " must not be written";
+        continue;
       }
-    for (int ch = 0; ch < processed; ++ch)
-    {
-      EXPECT_TRUE(SameBits(engine.dither->ChannelState(ch).ditherGain, reference.channels[std::size_t(ch)].ditherGain));
-      EXPECT_EQ(engine.dither->ChannelState(ch).previousUniform, reference.channels[std::size_t(ch)].previousUniform);
-    }
-    if (c.ditherOn && frames > 0)
-    {
-      EXPECT_TRUE(SameBits(engine.dither->AdjustLevel(), meter));
+      programme[channel].insert(programme[channel].end(), in[channel].begin(), in[channel].end());
+      rendered[channel].insert(rendered[channel].end(), out[channel].begin(), out[channel].end());
     }
     offset += frames;
+  }
+
+  std::vector<double> meters;
+  const std::vector<std::vector<double>> expected =
+      ReferenceProgramme(reference, programme, [&](int) { return settings; }, &meters);
+  for (int ch = 0; ch < processed; ++ch)
+    for (int s = 0; s < offset; ++s)
+    {
+      const double got = rendered[std::size_t(ch)][std::size_t(s)];
+      const double want = expected[std::size_t(ch)][std::size_t(s)];
+      ASSERT_TRUE(SameBits(got, want)) << "channel " << ch << " frame " << s << ": " << got << " vs " << want;
+    }
+  for (int ch = 0; ch < processed; ++ch)
+  {
+    EXPECT_TRUE(SameBits(engine.dither->ChannelState(ch).ditherGain, reference.channels[std::size_t(ch)].ditherGain));
+    EXPECT_EQ(engine.dither->ChannelState(ch).previousUniform, reference.channels[std::size_t(ch)].previousUniform);
+  }
+  if (!meters.empty())
+  {
+    EXPECT_TRUE(SameBits(engine.dither->AdjustLevel(), meters.back()));
   }
   // Whatever the input, the error fed back stays within the reach of plain requantisation
   // with triangular dither: half a step of rounding and less than a step of dither.
@@ -281,21 +329,23 @@ TEST(DitherProcessor, VanishingErrorsGiveTheRecursionsOutput)
       }
 }
 
-// Each block takes the curve and power the parameters hold when it starts, and a change of
-// curve keeps the error ring: Classic's 12 taps and ITU-R 468's 16 follow each other in the
-// same recursion, block by block, with the position wrapped to the new tap count.
-TEST(DitherProcessor, EachBlockTakesTheCurveItStartsWith)
+// Each period takes the curve and power the parameters hold when it starts, however the host
+// cuts its blocks, and a change of curve keeps the error ring: Classic's 12 taps and ITU-R
+// 468's 16 follow each other in the same recursion, period by period, with the position
+// wrapped to the new tap count.
+TEST(DitherProcessor, EachPeriodTakesTheCurveItStartsWith)
 {
   struct Step
   {
     ShapingCurve curve;
     int power;
-    int frames;
+    int periods;
   };
-  const Step steps[] = { { ShapingCurve::kClassic, 12, 256 }, { ShapingCurve::kItu468, 12, 37 },
-                         { ShapingCurve::kClassic, 12, 5 },   { ShapingCurve::kItu468, 3, 256 },
-                         { ShapingCurve::kItu468, 0, 64 },    { ShapingCurve::kClassic, 9, 700 },
-                         { ShapingCurve::kItu468, 12, 1 },    { ShapingCurve::kItu468, 12, 255 } };
+  const Step steps[] = { { ShapingCurve::kClassic, 12, 1 }, { ShapingCurve::kItu468, 12, 2 },
+                         { ShapingCurve::kClassic, 12, 1 }, { ShapingCurve::kItu468, 3, 1 },
+                         { ShapingCurve::kItu468, 0, 1 },   { ShapingCurve::kClassic, 9, 3 },
+                         { ShapingCurve::kItu468, 12, 1 },  { ShapingCurve::kClassic, 5, 1 } };
+  const int blocks[] = { 37, 1, 512, 200, 5 }; // the host's blocks, round and round
   for (const double rate : { 48000.0, 192000.0 })
   {
     SCOPED_TRACE(rate);
@@ -303,6 +353,7 @@ TEST(DitherProcessor, EachBlockTakesTheCurveItStartsWith)
     engine.SetParam(kParamDither, 1.0);
     ReferenceDither reference(kTestSeed);
     const double scale = engine.dither->QuantScale();
+    std::size_t block = 0;
     int offset = 0;
     for (const Step& step : steps)
     {
@@ -315,20 +366,34 @@ TEST(DitherProcessor, EachBlockTakesTheCurveItStartsWith)
                                                  : step.curve == ShapingCurve::kItu468 ? kItu468Taps
                                                  : rate > 96000.0                        ? 0
                                                                                          : step.power));
-      std::vector<std::vector<double>> in { Sine(step.frames, 0.6, 0.0101, offset * 0.0101),
-                                            Sine(step.frames, -0.3, 0.0203, offset * 0.0203) };
-      std::vector<std::vector<double>> out;
-      std::vector<std::vector<double>> expected(2);
-      engine.Render(in, out, step.frames);
-      (void)reference.Render(in, expected, coefficients, scale, true);
+      const int frames = step.periods * 512;
+      std::vector<std::vector<double>> in { Sine(frames, 0.6, 0.0101, offset * 0.0101),
+                                            Sine(frames, -0.3, 0.0203, offset * 0.0203) };
+      std::vector<std::vector<double>> out(2);
+      for (int done = 0; done < frames; ++block)
+      {
+        const int length = std::min(blocks[block % std::size(blocks)], frames - done);
+        std::vector<std::vector<double>> blockIn;
+        std::vector<std::vector<double>> blockOut;
+        for (const std::vector<double>& channel : in)
+          blockIn.emplace_back(channel.begin() + done, channel.begin() + done + length);
+        engine.Render(blockIn, blockOut, length);
+        for (std::size_t ch = 0; ch < 2; ++ch) out[ch].insert(out[ch].end(), blockOut[ch].begin(), blockOut[ch].end());
+        done += length;
+      }
+      PeriodSettings settings { coefficients, scale, true, false };
+      const std::vector<std::vector<double>> expected =
+          ReferenceProgramme(reference, in, [&](int) { return settings; });
       for (std::size_t ch = 0; ch < 2; ++ch)
-        for (std::size_t s = 0; s < std::size_t(step.frames); ++s)
+        for (std::size_t s = 0; s < std::size_t(frames); ++s)
           ASSERT_TRUE(SameBits(out[ch][s], expected[ch][s])) << "channel " << ch << " frame " << s;
-      offset += step.frames;
+      offset += frames;
     }
   }
 }
 
+// A change of power between blocks lands on the next period; a lower tap count there keeps
+// the ring but wraps the position.
 TEST(DitherProcessor, LowerTapCountKeepsTheRingButWrapsThePosition)
 {
   struct Case
@@ -338,7 +403,7 @@ TEST(DitherProcessor, LowerTapCountKeepsTheRingButWrapsThePosition)
     int newPower;
   };
   const Case cases[] = { { 512, 12, 9 }, { 7, 12, 1 },   { 1, 3, 2 }, { 511, 12, 5 },
-                         { 100, 9, 12 }, { 13, 12, 12 }, { 5, 12, 0 } };
+                         { 100, 9, 12 }, { 13, 12, 12 }, { 5, 12, 0 }, { 1024, 12, 7 } };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(testing::Message() << c.frames << " frames, power " << c.oldPower << " -> " << c.newPower);
@@ -349,22 +414,27 @@ TEST(DitherProcessor, LowerTapCountKeepsTheRingButWrapsThePosition)
 
     std::vector<std::vector<double>> in { Sine(c.frames, 0.5, 0.01), Sine(c.frames, 0.25, 0.02) };
     std::vector<std::vector<double>> out;
-    std::vector<std::vector<double>> refOut(2);
     engine.Render(in, out, c.frames);
-    const std::vector<double> oldCoefficients(engine.Coefficients().begin(), engine.Coefficients().end());
-    (void)reference.Render(in, refOut, oldCoefficients, scale, false);
+    const PeriodSettings before { { engine.Coefficients().begin(), engine.Coefficients().end() }, scale, false, false };
 
     engine.SetParam(kParamPsychoacousticPower, c.newPower);
-    const std::vector<double> newCoefficients(engine.Coefficients().begin(), engine.Coefficients().end());
-    in = { Sine(300, 0.5, 0.013), Sine(300, -0.25, 0.021) };
-    engine.Render(in, out, 300);
-    (void)reference.Render(in, refOut, newCoefficients, scale, false);
-    for (int ch = 0; ch < 2; ++ch)
-      for (int s = 0; s < 300; ++s)
+    const PeriodSettings after { { engine.Coefficients().begin(), engine.Coefficients().end() }, scale, false, false };
+    const int frames = 1100;
+    std::vector<std::vector<double>> next { Sine(frames, 0.5, 0.013), Sine(frames, -0.25, 0.021) };
+    std::vector<std::vector<double>> nextOut;
+    engine.Render(next, nextOut, frames);
+
+    std::vector<std::vector<double>> programme = in;
+    for (std::size_t ch = 0; ch < 2; ++ch) programme[ch].insert(programme[ch].end(), next[ch].begin(), next[ch].end());
+    const int changed = (c.frames + 511) / 512; // the first period to start after the change
+    const std::vector<std::vector<double>> expected =
+        ReferenceProgramme(reference, programme, [&](int period) { return period < changed ? before : after; });
+    for (std::size_t ch = 0; ch < 2; ++ch)
+      for (int s = 0; s < frames; ++s)
       {
-        ASSERT_TRUE(std::isfinite(out[std::size_t(ch)][std::size_t(s)]));
-        ASSERT_TRUE(SameBits(out[std::size_t(ch)][std::size_t(s)], refOut[std::size_t(ch)][std::size_t(s)]))
-            << "channel " << ch << " frame " << s;
+        const double got = nextOut[ch][std::size_t(s)];
+        ASSERT_TRUE(std::isfinite(got));
+        ASSERT_TRUE(SameBits(got, expected[ch][std::size_t(c.frames + s)])) << "channel " << ch << " frame " << s;
       }
   }
 }
@@ -402,14 +472,15 @@ TEST(DitherProcessor, TotalErrorIsTheQuantisationErrorThroughOneMinusC)
 
 TEST(DitherProcessor, TriangularDitherAddsOneSixthStepSquared)
 {
-  // With TPDF dither the total error has mean 0 and variance 1/12 + 1/6 step^2, whatever
-  // the input; the gain is 1.0 in the first block after a reset.
+  // With TPDF dither the total error has mean 0 and variance 1/12 + 1/6 step^2, wherever
+  // the input lies between two steps. The gain is 1.0 in the first period after a reset and
+  // 1 - 0.6 x the level after it: inputs within a step of zero keep it at 1.0 to 1e-4.
   const int frames = 1 << 17;
   Engine engine(48000.0, frames);
   engine.SetParam(kParamPsychoacousticPower, 0);
   engine.SetParam(kParamDither, 1.0);
   const double scale = engine.dither->QuantScale();
-  std::vector<std::vector<double>> in { std::vector<double>(std::size_t(frames), 0.3 + 0.37 / scale),
+  std::vector<std::vector<double>> in { std::vector<double>(std::size_t(frames), 3.37 / scale),
                                         std::vector<double>(std::size_t(frames), -0.61 / scale) };
   std::vector<std::vector<double>> out;
   engine.Render(in, out, frames);
@@ -475,9 +546,10 @@ TEST(DitherProcessor, ActivationClearsStateAndDesignsForTheNewRate)
 {
   Engine engine(48000.0, 256);
   engine.SetParam(kParamDither, 1.0);
-  std::vector<std::vector<double>> in { Sine(256, 0.8, 0.01), Sine(256, 0.8, 0.02) };
+  // A whole period, which sets the gains.
+  std::vector<std::vector<double>> in { Sine(512, 0.8, 0.01), Sine(512, 0.8, 0.02) };
   std::vector<std::vector<double>> out;
-  engine.Render(in, out, 256);
+  engine.Render(in, out, 512);
   ASSERT_NE(engine.dither->ChannelState(0).ditherGain, 1.0);
 
   struct Case
@@ -707,19 +779,165 @@ TEST(DitherProcessor, MeterPacketsFlowOnlyWhileDitherIsOn)
   engine.dither->TransmitPackets(log);
   for (const PacketLog::Packet& packet : log.packets) EXPECT_NE(packet.tag, DitherProcessor::kTagMeter);
 
+  // At 48 kHz the window holds 240 periods and a reading goes out every 9.
+  ASSERT_EQ(engine.dither->Meter().WindowPeriods(), 240);
+  ASSERT_EQ(engine.dither->Meter().ReportPeriods(), 9);
   engine.SetParam(kParamDither, 1.0);
-  for (int block = 0; block < 481; ++block) engine.Render(in, out, 64); // two windows of 240 blocks
+  // The change lands on the next period; then 240 whole periods with dither.
+  for (int block = 0; block < 4 + 240 * 8; ++block) engine.Render(in, out, 64);
   log.packets.clear();
   engine.dither->TransmitPackets(log);
   std::vector<float> meter;
   for (const PacketLog::Packet& packet : log.packets)
     if (packet.tag == DitherProcessor::kTagMeter) meter.push_back(packet.payload.at(0));
-  // The first packet is the empty window before any block; then the mean of the per-block
-  // largest RMS, here 0.5 every block.
-  ASSERT_EQ(meter.size(), 3u);
-  EXPECT_EQ(meter[0], 0.0f);
-  EXPECT_FLOAT_EQ(meter[1], 0.5f);
-  EXPECT_FLOAT_EQ(meter[2], 0.5f);
+  // A reading every 9 periods of the window so far and one when it is full; each is the mean
+  // of the per-period largest RMS, here 0.5 every period.
+  ASSERT_EQ(meter.size(), 240u / 9u + 1u);
+  for (const float reading : meter) EXPECT_FLOAT_EQ(reading, 0.5f);
+}
+
+// The meter's readings as the editor gets them: their values and the frame after which each
+// went out.
+struct MeterReadings
+{
+  std::vector<float> values;
+  std::vector<std::int64_t> frames;
+};
+
+MeterReadings ReadMeter(double rate, int blockFrames, std::int64_t totalFrames)
+{
+  Engine engine(rate, blockFrames);
+  engine.SetParam(kParamDither, 1.0);
+  MeterReadings readings;
+  for (std::int64_t done = 0; done < totalFrames; done += blockFrames)
+  {
+    std::vector<std::vector<double>> in { Sine(blockFrames, 0.5, 0.01, double(done) * 0.01 * 6.283185307179586),
+                                          Sine(blockFrames, 0.2, 0.03, double(done) * 0.03 * 6.283185307179586) };
+    std::vector<std::vector<double>> out;
+    engine.Render(in, out, blockFrames);
+    PacketLog log;
+    engine.dither->TransmitPackets(log);
+    for (const PacketLog::Packet& packet : log.packets)
+      if (packet.tag == DitherProcessor::kTagMeter)
+      {
+        readings.values.push_back(packet.payload.at(0));
+        readings.frames.push_back(done + blockFrames);
+      }
+  }
+  return readings;
+}
+
+// The meter answers within 0.3 s of sound at any block size and rate, reads the same values at
+// any block size, and settles to the level of the sound.
+TEST(DitherProcessor, TheMeterAnswersAtOnceAndReadsTheSameAtAnyBlockSize)
+{
+  for (const double rate : { 44100.0, 48000.0, 96000.0 })
+  {
+    SCOPED_TRACE(rate);
+    const auto frames = std::int64_t(3.0 * rate);
+    const MeterReadings whole = ReadMeter(rate, 512, frames);
+    ASSERT_FALSE(whole.values.empty());
+    EXPECT_GT(whole.values[0], 0.0f);
+    EXPECT_NEAR(whole.values.back(), 0.5 / std::sqrt(2.0), 0.01);
+    for (const int block : { 1, 7, 64, 333, 4096 })
+    {
+      SCOPED_TRACE(block);
+      const MeterReadings got = ReadMeter(rate, block, frames);
+      ASSERT_FALSE(got.values.empty());
+      EXPECT_LE(double(got.frames[0]), 0.3 * rate) << "the first reading came after " << got.frames[0] << " frames";
+      // The same readings as far as both ran (the blocks end the runs at other frames).
+      const std::size_t common = std::min(got.values.size(), whole.values.size());
+      EXPECT_GE(common + 2, whole.values.size());
+      EXPECT_EQ(std::vector<float>(got.values.begin(), got.values.begin() + std::ptrdiff_t(common)),
+                std::vector<float>(whole.values.begin(), whole.values.begin() + std::ptrdiff_t(common)));
+    }
+  }
+}
+
+// Auto blank against the plain recursion, period by period: a channel's silence of 512 frames
+// and more is exact zeros from its 512th frame until the sound returns, with the feedback
+// cleared; the sound is dithered as with auto blank off until the first blanked frame.
+TEST(DitherProcessor, AutoBlankKeepsLongSilencesSilentAndTheSoundDithered)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<double(int channel, int frame)> input;
+    std::function<bool(int period)> autoBlank;
+    std::vector<std::pair<int, int>> zeros; // [first, end) of each stretch of exact zeros in channel
+    int channel;
+  };
+  const auto tone = [](int channel, int frame) { return 0.4 * std::sin(0.021 * frame * (channel + 1)); };
+  const auto always = [](int) { return true; };
+  const Case cases[] = {
+    { "tone, fade to zero and silence",
+      [&](int c, int f) { return f < 3000 ? tone(c, f) * (f < 2000 ? 1.0 : (3000 - f) / 1000.0) : 0.0; },
+      always, { { 3511, 6000 } }, 0 },
+    { "silence at the start", [&](int c, int f) { return f < 2000 ? 0.0 : tone(c, f); }, always, { { 511, 2000 } }, 1 },
+    { "a single sample inside silence",
+      [&](int c, int f) { return f == 2500 ? 0.25 : f >= 1000 && f < 5000 ? 0.0 : tone(c, f); }, always,
+      { { 1511, 2500 }, { 3012, 5000 } }, 0 },
+    { "each channel on its own: silent left",
+      [&](int c, int f) { return c == 0 && f >= 1000 && f < 4000 ? 0.0 : tone(c, f); }, always, { { 1511, 4000 } }, 0 },
+    { "switched off in silence (in force from 2048) and on again (from 3072)",
+      [&](int c, int f) { return f >= 1000 && f < 5500 ? 0.0 : tone(c, f); }, [](int p) { return p < 4 || p >= 6; },
+      { { 1511, 2048 }, { 3583, 5500 } }, 1 },
+  };
+  constexpr int kFrames = 6000;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    for (const int power : { 0, 9 })
+    {
+      SCOPED_TRACE(power);
+      Engine engine(48000.0, 512);
+      engine.SetParam(kParamDither, 1.0);
+      engine.SetParam(kParamPsychoacousticPower, power);
+      std::vector<std::vector<double>> in(2, std::vector<double>(kFrames));
+      for (int ch = 0; ch < 2; ++ch)
+        for (int f = 0; f < kFrames; ++f) in[std::size_t(ch)][std::size_t(f)] = c.input(ch, f);
+      // The engine in blocks of 100 frames, auto blank set before the block holding each period's start.
+      std::vector<std::vector<double>> out(2);
+      for (int start = 0; start < kFrames; start += 100)
+      {
+        engine.SetParam(kParamAutoBlank, c.autoBlank((start + 511) / 512) ? 1.0 : 0.0);
+        std::vector<std::vector<double>> blockIn;
+        for (const std::vector<double>& channel : in) blockIn.emplace_back(channel.begin() + start, channel.begin() + start + 100);
+        std::vector<std::vector<double>> blockOut;
+        engine.Render(blockIn, blockOut, 100);
+        for (std::size_t ch = 0; ch < 2; ++ch) out[ch].insert(out[ch].end(), blockOut[ch].begin(), blockOut[ch].end());
+      }
+      const PeriodSettings on { { engine.Coefficients().begin(), engine.Coefficients().end() }, 32768.0, true, true };
+      PeriodSettings off = on;
+      off.autoBlank = false;
+      ReferenceDither reference(kTestSeed);
+      const std::vector<std::vector<double>> expected =
+          ReferenceProgramme(reference, in, [&](int period) { return c.autoBlank(period) ? on : off; });
+      ReferenceDither plain(kTestSeed);
+      const std::vector<std::vector<double>> unblanked = ReferenceProgramme(plain, in, [&](int) { return off; });
+      for (std::size_t ch = 0; ch < 2; ++ch)
+        for (int f = 0; f < kFrames; ++f)
+          ASSERT_TRUE(SameBits(out[ch][std::size_t(f)], expected[ch][std::size_t(f)])) << "channel " << ch << " frame " << f;
+      // Exact zeros where promised, and dither in the silence just before them.
+      for (const auto& [first, end] : c.zeros)
+      {
+        for (int f = first; f < end; ++f)
+          ASSERT_TRUE(SameBits(out[std::size_t(c.channel)][std::size_t(f)], 0.0)) << "frame " << f;
+        const auto before = out[std::size_t(c.channel)].begin() + first;
+        EXPECT_NE(std::count(before - 511, before, 0.0), 511) << "dither before frame " << first;
+      }
+      // Until the first blanked frame the output is that of auto blank off.
+      const int firstZero = c.zeros.front().first;
+      for (int f = 0; f < firstZero; ++f)
+        ASSERT_TRUE(SameBits(out[std::size_t(c.channel)][std::size_t(f)], unblanked[std::size_t(c.channel)][std::size_t(f)]))
+            << "frame " << f;
+      // The other channel of the one-sided case never blanks.
+      if (std::string(c.what).find("silent left") != std::string::npos)
+      {
+        EXPECT_EQ(out[1], unblanked[1]);
+      }
+    }
+  }
 }
 
 // Without anyone to show the analysis the blocks feed no sender; the samples and the level

@@ -42,6 +42,7 @@ struct Engine
   {
     const IParam& param = params[std::size_t(index)];
     if (index == kParamDither) dither->SetDitherOn(param.Value() >= 0.5);
+    if (index == kParamAutoBlank) dither->SetAutoBlank(param.Value() >= 0.5);
   }
 
   // Runs one block; outputs are resized to the inputs' length and start as a marker value

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
 namespace kit::test
 {
 namespace
@@ -45,6 +49,52 @@ TEST(RealtimeSafety, RenderBlockNeverAllocates)
     for (int block = 0; block < 40; ++block)
       engine.dither->RenderBlock(inputs.data(), outputs.data(), c.frames, c.channels);
     EXPECT_EQ(scope.Count(), 0u);
+  }
+}
+
+// Blocks of every length from 1 to 4096 frames, changes noted at frames inside them and auto
+// blank going on and off through digital silence and sound: nothing allocates or locks.
+TEST(RealtimeSafety, AnyBlockLengthTimedChangesAndAutoBlankNeverAllocateOrLock)
+{
+  Engine engine(44100.0, 4096);
+  engine.SetParam(kParamDither, 1.0);
+  std::vector<std::vector<double>> in(2, std::vector<double>(4096));
+  std::vector<std::vector<double>> out(2, std::vector<double>(4096));
+  double* inputs[2] = { in[0].data(), in[1].data() };
+  double* outputs[2] = { out[0].data(), out[1].data() };
+  using Setting = DitherProcessor::Setting;
+  const int lengths[] = { 1, 7, 64, 333, 512, 4096, 2, 1000, 511, 513 };
+  std::size_t allocations = 0;
+  std::size_t locks = 0;
+  std::int64_t position = 0;
+  for (int block = 0; block < 300; ++block)
+  {
+    const int frames = lengths[std::size_t(block) % std::size(lengths)];
+    for (std::size_t ch = 0; ch < 2; ++ch)
+      for (int i = 0; i < frames; ++i)
+      {
+        const std::int64_t frame = position + i;
+        // A second of sound, then a second of digital silence in one channel or both.
+        in[ch][std::size_t(i)] = (frame / 44100) % 2 == 1 && (ch == 0 || (frame / 88200) % 2 == 0)
+                                     ? 0.0
+                                     : 0.3 * std::sin(0.01 * double(frame));
+      }
+    AllocationScope allocationScope;
+    LockScope lockScope;
+    engine.dither->NoteChange(Setting::kAutoBlank, double(block / 7 % 2), frames / 2);
+    engine.dither->SetAutoBlank(block / 7 % 2 != 0);
+    engine.dither->NoteChange(Setting::kTargetBits, double(8 + block % 20), frames / 3);
+    engine.dither->NoteChange(Setting::kDither, double(block % 9 != 0), frames - 1);
+    engine.dither->SetDitherOn(block % 9 != 0);
+    engine.dither->RenderBlock(inputs, outputs, frames, 2);
+    allocations += allocationScope.Count();
+    locks += lockScope.Count();
+    position += frames;
+  }
+  EXPECT_EQ(allocations, 0u);
+  if (LockScope::Counts())
+  {
+    EXPECT_EQ(locks, 0u);
   }
 }
 

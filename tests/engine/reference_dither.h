@@ -5,6 +5,8 @@
 // ITU-R 468 ones (16) alike. The engine must match it bit for bit; a NaN input sample is read
 // as 0.0 (silence) before the clip. It also keeps the largest error it fed back, in steps of
 // the grid: the loop stays bounded only while that stays within 1.5 steps.
+// RenderPeriod does the same for the engine's fixed periods of 512 frames, with the dither of
+// each channel's whole period drawn at its start and the blanking of long silences.
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,8 @@ public:
   void Reset()
   {
     for (ReferenceChannel& channel : channels) channel = ReferenceChannel {};
+    silentRun.assign(2, 0);
+    blanked.assign(2, false);
   }
 
   // One block; returns the largest channel RMS (the meter value) when dither is on.
@@ -124,8 +128,115 @@ public:
     return maxLevel;
   }
 
+  static constexpr int kPeriodFrames = 512;
+  static constexpr int kBlankAfterFrames = 512;
+
+  // One period of kPeriodFrames frames, or its start when in holds fewer (a stream that ends
+  // inside it). Every channel's dither for the whole period is drawn first, channel after
+  // channel, kPeriodFrames frames each. With autoBlank, a frame of exact 0.0 that completes
+  // kBlankAfterFrames such frames in a row clears the channel's state and comes out as 0.0, as
+  // does every frame of 0.0 after it; its dither is drawn and left unused. Returns the meter
+  // value of a whole period with dither on (the largest channel RMS), else 0.0; only a whole
+  // period sets the gains.
+  double RenderPeriod(const std::vector<std::vector<double>>& in, std::vector<std::vector<double>>& out,
+                      std::span<const double> coefficients, double scale, bool ditherOn, bool autoBlank)
+  {
+    const int taps = int(coefficients.size());
+    const bool shaped = taps > 0;
+    const int channelCount = int(std::min<std::size_t>(in.size(), 2));
+    std::vector<std::vector<double>> dither { std::size_t(channelCount) };
+    for (int c = 0; c < channelCount && ditherOn; ++c)
+      for (int s = 0; s < kPeriodFrames; ++s)
+      {
+        dither[std::size_t(c)].push_back(NextUniform());
+        if (!shaped) dither[std::size_t(c)].push_back(NextUniform());
+      }
+
+    double maxLevel = 0.0;
+    for (int c = 0; c < channelCount; ++c)
+    {
+      ReferenceChannel& state = channels[std::size_t(c)];
+      if (shaped) state.historyPos = state.historyPos % taps;
+      if (!autoBlank)
+      {
+        silentRun[std::size_t(c)] = 0;
+        blanked[std::size_t(c)] = false;
+      }
+      const std::size_t frames = in[std::size_t(c)].size();
+      out[std::size_t(c)].assign(frames, 0.0);
+      double sumSquares = 0.0;
+      for (std::size_t s = 0; s < frames; ++s)
+      {
+        const double sample = in[std::size_t(c)][s];
+        if (autoBlank)
+        {
+          if (sample == 0.0)
+            ++silentRun[std::size_t(c)];
+          else
+          {
+            silentRun[std::size_t(c)] = 0;
+            blanked[std::size_t(c)] = false;
+          }
+          if (!blanked[std::size_t(c)] && silentRun[std::size_t(c)] >= kBlankAfterFrames)
+          {
+            blanked[std::size_t(c)] = true;
+            state.historyPos = 0;
+            state.previousUniform = 0.0;
+            std::fill(state.errorHistory.begin(), state.errorHistory.end(), 0.0);
+          }
+          if (blanked[std::size_t(c)]) continue; // out[c][s] stays 0.0
+        }
+        const double x = std::isnan(sample) ? 0.0 : sample;
+        const double v0 = x < 1.0 ? x : 1.0;
+        const double w = v0 > -1.0 ? v0 : -1.0;
+        double d = 0.0;
+        if (ditherOn)
+        {
+          if (shaped)
+          {
+            const double u = dither[std::size_t(c)][s];
+            d = state.previousUniform - u;
+            state.previousUniform = u;
+          }
+          else
+            d = dither[std::size_t(c)][2 * s] + dither[std::size_t(c)][2 * s + 1] - 1.0;
+          d = d * state.ditherGain;
+        }
+        double v = w;
+        if (shaped)
+        {
+          int p = state.historyPos;
+          for (int i = 0; i < taps; ++i)
+          {
+            v = v - state.errorHistory[std::size_t(p)] * coefficients[std::size_t(i)];
+            p = p + 1;
+            if (p == taps) p = 0;
+          }
+        }
+        const double y = std::floor(scale * v + 0.5 + d) / scale;
+        out[std::size_t(c)][s] = y;
+        if (shaped)
+        {
+          state.historyPos = state.historyPos == 0 ? taps - 1 : state.historyPos - 1;
+          state.errorHistory[std::size_t(state.historyPos)] = y - v;
+          largestErrorSteps = std::max(largestErrorSteps, std::fabs(y - v) * scale);
+        }
+        sumSquares += w * w;
+      }
+      if (ditherOn && frames == std::size_t(kPeriodFrames))
+      {
+        const double level = std::sqrt(sumSquares / double(frames));
+        state.ditherGain = 1.0 - 0.6 * level;
+        if (level > maxLevel) maxLevel = level;
+      }
+    }
+    return maxLevel;
+  }
+
   std::vector<ReferenceChannel> channels = std::vector<ReferenceChannel>(2);
   double largestErrorSteps = 0.0;
+  std::vector<int> silentRun = std::vector<int>(2, 0);
+  std::vector<bool> blanked = std::vector<bool>(2, false);
 
 private:
   std::mt19937 engine;

@@ -1,6 +1,6 @@
 // One Ombrix instance for a whole fuzzing run, made through the library's own entry inside the
 // fuzzer with a host that offers no extensions, and the checks every target makes on it:
-// parameter values inside their ranges, a saved state of 40 bytes (8 a parameter), output on
+// parameter values inside their ranges, a saved state of 48 bytes (8 a parameter), output on
 // the grid.
 #pragma once
 
@@ -18,7 +18,7 @@
 namespace kit::fuzz
 {
 
-inline constexpr std::uint32_t kParamCount = 5;
+inline constexpr std::uint32_t kParamCount = 6;
 inline constexpr std::uint32_t kMaxFrames = 1024;
 
 // Collects a state as the plug-in writes it.
@@ -120,7 +120,7 @@ public:
   {
     CollectingStream stream;
     Require(state->save(plugin, &stream.record), "state save succeeds");
-    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 40 bytes");
+    Require(stream.bytes.size() == 8 * kParamCount, "a saved state is 48 bytes");
     return stream.bytes;
   }
 

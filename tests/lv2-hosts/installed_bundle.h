@@ -36,11 +36,12 @@ enum Control : std::uint32_t
   kBitsPort = 2,
   kShowGraphPort = 3,
   kCurvePort = 4,
-  kControlPorts = 5
+  kAutoBlankPort = 5,
+  kControlPorts = 6
 };
-inline constexpr std::array<const char*, kControlPorts> kControlSymbols { "dither", "psychoacoustic_power",
-                                                                          "target_bits", "show_graph",
-                                                                          "shaping_curve" };
+inline constexpr std::array<const char*, kControlPorts> kControlSymbols {
+  "dither", "psychoacoustic_power", "target_bits", "show_graph", "shaping_curve", "auto_blank"
+};
 // After the audio ports: the analysis output and the editor's input, atom ports a host without a
 // UI leaves unconnected.
 inline constexpr std::uint32_t kAtomPorts = 2;

@@ -49,21 +49,21 @@ void SetPortValue(const char* symbol, void* userData, const void* value, std::ui
 }
 
 // A session's round trip as a host makes it: the state of one instance taken through lilv,
-// written to Turtle, read back and restored into a new instance, which takes the same five
+// written to Turtle, read back and restored into a new instance, which takes the same six
 // values for its ports and its own state.
 TEST(LilvState, ASessionReopensWithTheSameParameters)
 {
   const InstalledBundle bundle;
   LilvOmbrix first(bundle, kLv2StereoUri, 48000.0, 256);
   ASSERT_TRUE(first.Valid());
-  first.controls = { 1.0f, 4.0f, 20.0f, 0.0f, 1.0f };
+  first.controls = { 1.0f, 4.0f, 20.0f, 0.0f, 1.0f, 1.0f };
   first.Activate();
   first.Run(256);
 
   LilvState* state = lilv_state_new_from_instance(first.Plugin(), first.Instance(), first.Map().Feature(), nullptr,
                                                   nullptr, nullptr, nullptr, &PortValue, &first, 0, nullptr);
   ASSERT_NE(state, nullptr);
-  // Beside the five port values, the plug-in's own property.
+  // Beside the six port values, the plug-in's own property.
   EXPECT_EQ(lilv_state_get_num_properties(state), 1u);
   char* text = lilv_state_to_string(bundle.World(), first.Map().Feature(), first.Map().UnmapFeature(), state,
                                     "urn:com.felgard.ombrix:test-session", nullptr);
@@ -83,7 +83,8 @@ TEST(LilvState, ASessionReopensWithTheSameParameters)
                                                           { "psychoacoustic_power", 4.0f },
                                                           { "target_bits", 20.0f },
                                                           { "show_graph", 0.0f },
-                                                          { "shaping_curve", 1.0f } }));
+                                                          { "shaping_curve", 1.0f },
+                                                          { "auto_blank", 1.0f } }));
   // The host puts the values into its ports; the plug-in's own state was restored as well, so
   // the reopened instance's state is the first one's, its property included.
   for (std::uint32_t i = 0; i < test::kControlPorts; ++i) second.controls[i] = ports.values[test::kControlSymbols[i]];
@@ -200,17 +201,19 @@ std::vector<double> SavedValues(LilvOmbrix& lv2)
   return saved.values;
 }
 
-// An old session reopens as it was, with the curve at "Classic" whatever the instance had:
-// the host's ports get the four values the session holds, the plug-in its own state.
+// An old session reopens as it was, with the curve at "Classic" and "Auto Blank" off whatever
+// the instance had: the host's ports get the four values the session holds, the plug-in its own
+// state.
 TEST(LilvState, ASessionSavedBeforeTheCurveReopensWithTheClassicCurve)
 {
   const InstalledBundle bundle;
   LilvOmbrix lv2(bundle, kLv2StereoUri, 48000.0, 64);
   ASSERT_TRUE(lv2.Valid());
   lv2.controls[test::kCurvePort] = 1.0f;
+  lv2.controls[test::kAutoBlankPort] = 1.0f;
   lv2.Activate();
   lv2.Run(64);
-  ASSERT_EQ(SavedValues(lv2), (std::vector<double> { 0.0, 9.0, 16.0, 1.0, 1.0 }));
+  ASSERT_EQ(SavedValues(lv2), (std::vector<double> { 0.0, 9.0, 16.0, 1.0, 1.0, 1.0 }));
 
   LilvState* old = lilv_state_new_from_string(bundle.World(), lv2.Map().Feature(), kSessionBeforeTheCurve);
   ASSERT_NE(old, nullptr);
@@ -221,7 +224,7 @@ TEST(LilvState, ASessionSavedBeforeTheCurveReopensWithTheClassicCurve)
       ports.values,
       (std::map<std::string, float> {
           { "dither", 1.0f }, { "psychoacoustic_power", 4.0f }, { "target_bits", 20.0f }, { "show_graph", 0.0f } }));
-  EXPECT_EQ(SavedValues(lv2), (std::vector<double> { 1.0, 4.0, 20.0, 0.0, 0.0 }));
+  EXPECT_EQ(SavedValues(lv2), (std::vector<double> { 1.0, 4.0, 20.0, 0.0, 0.0, 0.0 }));
 }
 
 } // namespace

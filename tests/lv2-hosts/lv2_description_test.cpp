@@ -101,10 +101,11 @@ std::string AsString(const LilvNode* node)
   return node ? lilv_node_as_string(node) : "";
 }
 
-// A mastering plug-in by Felgard, mono and stereo, each with the five parameters as control
+// A mastering plug-in by Felgard, mono and stereo, each with the six parameters as control
 // ports under their names, ranges, defaults, kinds and display texts, and the editor as its UI.
-// The first four come first and the audio ports after them, as ever; "Shaping Curve", added
-// later, follows the audio ports, so that no earlier port moved.
+// The first four come first and the audio ports after them, as ever; "Shaping Curve" and "Auto
+// Blank", added later, follow the audio and atom ports in that order, so that no earlier port
+// moved.
 TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
 {
   const InstalledBundle bundle;
@@ -131,6 +132,7 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
       0,
       LV2_CORE__enumeration,
       { { 0.0f, "Classic" }, { 1.0f, "ITU-R 468" } } },
+    { "auto_blank", "Auto Blank", 0, 1, 0, LV2_CORE__toggled, { { 0.0f, "off" }, { 1.0f, "on" } } },
   };
   struct Plugin
   {
@@ -176,8 +178,8 @@ TEST(Lv2Description, LilvFindsBothPluginsWithTheirPortsAndEditor)
 
     const auto audioPorts = std::uint32_t(2 * expected.audioInputs.size());
     const auto audioEnd = 4 + audioPorts;
-    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 5 + audioPorts + test::kAtomPorts);
-    for (std::uint32_t i = 0; i < 5; ++i)
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), 6 + audioPorts + test::kAtomPorts);
+    for (std::uint32_t i = 0; i < 6; ++i)
     {
       const Control& control = controls[i];
       SCOPED_TRACE(control.symbol);

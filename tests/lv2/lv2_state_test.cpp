@@ -74,20 +74,20 @@ std::vector<double> Values(const Lv2Instance& lv2)
   return values;
 }
 
-// The state is the CLAP plug-in's: the five values as little-endian doubles in index order,
+// The state is the CLAP plug-in's: the six values as little-endian doubles in index order,
 // stored as one portable atom:Chunk.
-TEST(Lv2State, SavesTheFiveValuesAsTheStateChunk)
+TEST(Lv2State, SavesTheSixValuesAsTheStateChunk)
 {
   Lv2Instance lv2(2, 48000.0);
   lv2.ConnectAll(16);
-  lv2.controls = { 1.0f, 3.0f, 24.0f, 0.0f, 1.0f };
+  lv2.controls = { 1.0f, 3.0f, 24.0f, 0.0f, 1.0f, 1.0f };
   lv2.Activate();
   lv2.Run(16);
   Store store;
   ASSERT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, nullptr), LV2_STATE_SUCCESS);
   ASSERT_EQ(store.properties.size(), 1u);
   const Store::Property& property = store.properties.at(lv2.Map().Map(kLv2StateKeyUri));
-  EXPECT_EQ(property.bytes, Doubles({ 1.0, 3.0, 24.0, 0.0, 1.0 }));
+  EXPECT_EQ(property.bytes, Doubles({ 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }));
   EXPECT_EQ(property.type, lv2.Map().Map(LV2_ATOM__Chunk));
   EXPECT_EQ(property.flags, std::uint32_t(LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE));
 }
@@ -107,17 +107,29 @@ TEST(Lv2State, ASaveBeforeTheNextRunHoldsThePortsTheHostSet)
     std::vector<double> saved;
   };
   const Case cases[] = {
-    { "ports set before any run", false, false, { 1.0f, 12.0f, 13.0f, 0.0f, 1.0f }, { 1.0, 12.0, 13.0, 0.0, 1.0 } },
-    { "ports set after a run", true, false, { 0.0f, 11.0f, 14.0f, 1.0f, 1.0f }, { 0.0, 11.0, 14.0, 1.0, 1.0 } },
-    { "values conformed as the run conforms them", false, false, { 0.7f, 8.6f, 40.0f, -3.0f, 0.6f },
-      { 1.0, 9.0, 32.0, 0.0, 1.0 } },
-    { "a NaN port names no value", true, false, { nan, 4.0f, nan, 0.0f, nan }, { 0.0, 4.0, 16.0, 0.0, 0.0 } },
-    { "ports unchanged since the run keep a restored state", true, true, { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f },
-      { 1.0, 5.0, 20.0, 0.0, 0.0 } },
+    { "ports set before any run",
+      false,
+      false,
+      { 1.0f, 12.0f, 13.0f, 0.0f, 1.0f, 1.0f },
+      { 1.0, 12.0, 13.0, 0.0, 1.0, 1.0 } },
+    { "ports set after a run",
+      true,
+      false,
+      { 0.0f, 11.0f, 14.0f, 1.0f, 1.0f, 1.0f },
+      { 0.0, 11.0, 14.0, 1.0, 1.0, 1.0 } },
+    { "values conformed as the run conforms them", false, false, { 0.7f, 8.6f, 40.0f, -3.0f, 0.6f, 0.5f },
+      { 1.0, 9.0, 32.0, 0.0, 1.0, 1.0 } },
+    { "a NaN port names no value",
+      true,
+      false,
+      { nan, 4.0f, nan, 0.0f, nan, nan },
+      { 0.0, 4.0, 16.0, 0.0, 0.0, 0.0 } },
+    { "ports unchanged since the run keep a restored state", true, true, { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f, 0.0f },
+      { 1.0, 5.0, 20.0, 0.0, 0.0, 0.0 } },
     { "a restored state stands against ports never run that still hold other values", false, true,
-      { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f }, { 1.0, 5.0, 20.0, 0.0, 0.0 } },
-    { "a port set after the restore is taken", false, true, { 0.0f, 9.0f, 12.0f, 1.0f, 1.0f },
-      { 1.0, 5.0, 12.0, 0.0, 1.0 } },
+      { 0.0f, 9.0f, 16.0f, 1.0f, 0.0f, 0.0f }, { 1.0, 5.0, 20.0, 0.0, 0.0, 0.0 } },
+    { "a port set after the restore is taken", false, true, { 0.0f, 9.0f, 12.0f, 1.0f, 1.0f, 1.0f },
+      { 1.0, 5.0, 12.0, 0.0, 1.0, 1.0 } },
   };
   for (const Case& row : cases)
   {
@@ -150,7 +162,7 @@ TEST(Lv2State, AnUnconnectedPortSavesTheParametersValue)
   Lv2Instance lv2(2, 48000.0);
   Store store;
   ASSERT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, nullptr), LV2_STATE_SUCCESS);
-  EXPECT_EQ(store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0, 0.0 }));
+  EXPECT_EQ(store.properties.at(lv2.Map().Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 }));
 }
 
 TEST(Lv2State, RestoresWhatAStateHoldsAndFailsSoundlyOnOtherStates)
@@ -163,31 +175,41 @@ TEST(Lv2State, RestoresWhatAStateHoldsAndFailsSoundlyOnOtherStates)
     LV2_State_Status status;
     std::vector<double> values;
   };
-  // Each instance starts with "Shaping Curve" at "ITU-R 468", so a state without it shows.
-  const std::vector<double> before { 0.0, 9.0, 16.0, 1.0, 1.0 };
+  // Each instance starts with "Shaping Curve" at "ITU-R 468" and "Auto Blank" on, so a state
+  // without them shows.
+  const std::vector<double> before { 0.0, 9.0, 16.0, 1.0, 1.0, 1.0 };
   const Case cases[] = {
-    { "a whole state", Doubles({ 1.0, 2.0, 8.0, 0.0, 1.0 }), true, LV2_STATE_SUCCESS, { 1.0, 2.0, 8.0, 0.0, 1.0 } },
-    { "values conformed",
-      Doubles({ 0.7, 8.6, 40.0, -3.0, 0.6 }),
+    { "a whole state",
+      Doubles({ 1.0, 2.0, 8.0, 0.0, 1.0, 1.0 }),
       true,
       LV2_STATE_SUCCESS,
-      { 1.0, 9.0, 32.0, 0.0, 1.0 } },
-    { "four values, saved before the curve, load as Classic",
+      { 1.0, 2.0, 8.0, 0.0, 1.0, 1.0 } },
+    { "values conformed",
+      Doubles({ 0.7, 8.6, 40.0, -3.0, 0.6, 7.0 }),
+      true,
+      LV2_STATE_SUCCESS,
+      { 1.0, 9.0, 32.0, 0.0, 1.0, 1.0 } },
+    { "four values, saved before the curve, load as Classic without auto blank",
       Doubles({ 1.0, 2.0, 8.0, 0.0 }),
       true,
       LV2_STATE_SUCCESS,
-      { 1.0, 2.0, 8.0, 0.0, 0.0 } },
+      { 1.0, 2.0, 8.0, 0.0, 0.0, 0.0 } },
+    { "five values, saved before auto blank, load without it",
+      Doubles({ 1.0, 2.0, 8.0, 0.0, 1.0 }),
+      true,
+      LV2_STATE_SUCCESS,
+      { 1.0, 2.0, 8.0, 0.0, 1.0, 0.0 } },
     { "three values set what they cover",
       Doubles({ 1.0, 2.0, 8.0 }),
       true,
       LV2_STATE_ERR_UNKNOWN,
-      { 1.0, 2.0, 8.0, 1.0, 1.0 } },
-    { "six values set five",
-      Doubles({ 1.0, 2.0, 8.0, 0.0, 0.0, 5.0 }),
+      { 1.0, 2.0, 8.0, 1.0, 1.0, 1.0 } },
+    { "seven values set six",
+      Doubles({ 1.0, 2.0, 8.0, 0.0, 0.0, 0.0, 5.0 }),
       true,
       LV2_STATE_ERR_UNKNOWN,
-      { 1.0, 2.0, 8.0, 0.0, 0.0 } },
-    { "another type", Doubles({ 1.0, 2.0, 8.0, 0.0, 0.0 }), false, LV2_STATE_ERR_BAD_TYPE, before },
+      { 1.0, 2.0, 8.0, 0.0, 0.0, 0.0 } },
+    { "another type", Doubles({ 1.0, 2.0, 8.0, 0.0, 0.0, 0.0 }), false, LV2_STATE_ERR_BAD_TYPE, before },
     { "nothing", {}, true, LV2_STATE_ERR_UNKNOWN, before },
   };
   for (const Case& row : cases)
@@ -195,6 +217,7 @@ TEST(Lv2State, RestoresWhatAStateHoldsAndFailsSoundlyOnOtherStates)
     SCOPED_TRACE(row.name);
     Lv2Instance lv2(1, 48000.0);
     lv2.Binding().GetParam(kParamShapingCurve)->Set(1.0);
+    lv2.Binding().GetParam(kParamAutoBlank)->Set(1.0);
     Store store;
     store.properties[lv2.Map().Map(kLv2StateKeyUri)] = {
       row.bytes, lv2.Map().Map(row.chunkType ? LV2_ATOM__Chunk : LV2_ATOM__Double), LV2_STATE_IS_POD
@@ -215,12 +238,12 @@ TEST(Lv2State, AStateWithoutOurPropertyOrMapChangesNothing)
   const LV2_Feature mapFeature { LV2_URID__map, map.Feature() };
   const LV2_Feature* features[] = { &mapFeature, nullptr };
   EXPECT_EQ(StateInterface(lv2).save(lv2.Handle(), &Store::Put, &store, 0, features), LV2_STATE_SUCCESS);
-  EXPECT_EQ(store.properties.at(map.Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0, 0.0 }));
+  EXPECT_EQ(store.properties.at(map.Map(kLv2StateKeyUri)).bytes, Doubles({ 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 }));
 
   Store empty;
   EXPECT_EQ(StateInterface(lv2).restore(lv2.Handle(), &Store::Get, &empty, 0, features), LV2_STATE_ERR_NO_PROPERTY);
   EXPECT_EQ(StateInterface(lv2).restore(lv2.Handle(), &Store::Get, &store, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
-  EXPECT_EQ(Values(lv2), (std::vector<double> { 0.0, 9.0, 16.0, 1.0, 0.0 }));
+  EXPECT_EQ(Values(lv2), (std::vector<double> { 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 }));
 }
 
 // A restored state holds until the host's ports say otherwise: ports that still show the
@@ -232,12 +255,12 @@ TEST(Lv2State, RestoredValuesStandAgainstPortsThatShowThem)
   lv2.Activate();
   lv2.Run(32);
   Store store;
-  store.properties[lv2.Map().Map(kLv2StateKeyUri)] = { Doubles({ 1.0, 5.0, 20.0, 0.0, 1.0 }),
+  store.properties[lv2.Map().Map(kLv2StateKeyUri)] = { Doubles({ 1.0, 5.0, 20.0, 0.0, 1.0, 1.0 }),
                                                        lv2.Map().Map(LV2_ATOM__Chunk), LV2_STATE_IS_POD };
   ASSERT_EQ(StateInterface(lv2).restore(lv2.Handle(), &Store::Get, &store, 0, nullptr), LV2_STATE_SUCCESS);
-  lv2.controls = { 1.0f, 5.0f, 20.0f, 0.0f, 1.0f };
+  lv2.controls = { 1.0f, 5.0f, 20.0f, 0.0f, 1.0f, 1.0f };
   lv2.Run(32);
-  EXPECT_EQ(Values(lv2), (std::vector<double> { 1.0, 5.0, 20.0, 0.0, 1.0 }));
+  EXPECT_EQ(Values(lv2), (std::vector<double> { 1.0, 5.0, 20.0, 0.0, 1.0, 1.0 }));
   lv2.controls[kParamTargetBits] = 10.0f;
   lv2.Run(32);
   EXPECT_EQ(lv2.Binding().GetParam(kParamTargetBits)->Value(), 10.0);

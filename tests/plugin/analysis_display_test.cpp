@@ -381,17 +381,18 @@ TEST(AnalysisDisplay, SnapshotsShowTonesAtTheirMarksShapedNoiseInItsBandAndAnEmp
     EXPECT_EQ(oneKValue, *std::max_element(columns.begin(), columns.end()));
     EXPECT_GT(fiveKValue, 10.0f * columns[columns.size() / 2]) << "the 5 kHz tone stands out";
 
-    // The noise: shaped at power 9, its median within the band flat dither marks out.
+    // The noise: shaped at power 9, its median within the band flat dither marks out (a pixel
+    // either way at zoom 1, as the gain follows the level period by period).
     const float noise = NoiseHeight(session, scene.zoom);
     if (scene.dither)
     {
-      EXPECT_GT(noise, 0.12f);
+      EXPECT_GT(noise, 0.11f);
       EXPECT_LT(noise, 0.40f);
     }
     // The meter: the adjustment with dither on, nothing with it off.
     const int meterRow = int(464.0f * scene.zoom);
     int lit = 0;
-    for (int x = int(62.0f * scene.zoom); x < int(160.0f * scene.zoom); ++x)
+    for (int x = int(62.0f * scene.zoom); x < int(138.0f * scene.zoom); ++x)
       lit += PixelAt(session.Editor(), x, meterRow).r > 150 ? 1 : 0;
     if (scene.dither)
     {

@@ -1,8 +1,11 @@
-// Automation of "Shaping Curve", "Psychoacoustic Power" and "Target Bits" lands on the block
-// whose events carry it, whatever the main thread does meanwhile: a render driven through the
-// host library with no main-thread service at all equals the plain recursion with, block by
-// block, the design of the curve and power and the grid of the depth that block's events set; main-thread ticks between the
-// blocks at random, or running alongside the audio thread, change no bit of it.
+// Automation of "Shaping Curve", "Psychoacoustic Power", "Target Bits", "Dither" and "Auto
+// Blank" lands on the first 512-frame period that starts at or after the event's frame,
+// however the host cuts its blocks and whatever the main thread does meanwhile: a render
+// driven through the host library with no main-thread service at all equals the plain
+// recursion with, period by period, the design of the curve and power, the grid of the depth
+// and the switches in force at its start; every pattern of host blocks, from single frames to
+// 4096, gives the same output bit for bit; main-thread ticks between the blocks at random, or
+// running alongside the audio thread, change no bit of it.
 #include "engine/ombrix_params.h"
 #include "engine/shaping_designs.h"
 #include "plugin/ombrix.h"
@@ -37,7 +40,8 @@ namespace
 
 constexpr std::uint32_t kDitherSeed = 20240519;
 constexpr double kRate = 48000.0;
-constexpr std::uint32_t kMaxFrames = 512;
+constexpr std::uint32_t kMaxFrames = 4096;
+constexpr std::uint32_t kPeriod = 512;
 
 // The library's own entry, but with a factory whose instances dither from kDitherSeed, so
 // that the plain recursion can draw the same random numbers.
@@ -66,8 +70,8 @@ const clap_plugin_entry kSeededEntry {
   { return std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &kSeededFactory : nullptr; },
 };
 
-// One block of the programme: its length, its parameter events in time order, and whether the
-// host resets the plug-in (on the audio thread) before it.
+// One block as the host cuts it: its length, its parameter events in time order, and whether
+// the host resets the plug-in (on the audio thread) before it.
 struct Block
 {
   std::uint32_t frames;
@@ -75,44 +79,95 @@ struct Block
   bool resetBefore = false;
 };
 
-// Blocks of every length from 1 to the maximum, a third carrying a power change, a third a
-// depth change, a quarter a curve change, some several or two of one kind, and two host
-// resets; drawn from a fixed seed.
-std::vector<Block> AutomatedProgramme()
+// The programme the blocks carry: its length, the changes at their frames and the frames
+// before which the host resets the plug-in.
+struct Change
+{
+  std::int64_t frame;
+  clap_id param;
+  double value;
+};
+struct Programme
+{
+  std::int64_t frames = 0;
+  std::vector<Change> changes; // in time order
+  std::vector<std::int64_t> resets;
+  std::vector<std::uint32_t> blocks; // the lengths of the blocks it was made in
+};
+
+// 160 blocks of 1 to 512 frames with changes of every parameter that reaches the engine at
+// random frames, several in some blocks, and two host resets; drawn from a fixed seed.
+Programme AutomatedProgramme()
 {
   std::mt19937 random(77);
   const auto below = [&](std::uint32_t n) { return std::uint32_t(random() % n); };
-  std::vector<Block> blocks;
+  Programme programme;
   for (int b = 0; b < 160; ++b)
   {
-    Block block { below(8) == 0 ? 1 + below(16) : 1 + below(kMaxFrames), {}, b == 60 || b == 121 };
+    const std::int64_t start = programme.frames;
+    const std::uint32_t frames = below(8) == 0 ? 1 + below(16) : 1 + below(kPeriod);
+    if (b == 60 || b == 121) programme.resets.push_back(start);
+    const auto at = [&] { return start + std::int64_t(below(frames)); };
+    std::vector<Change> changes;
     const int powerEvents = below(3) == 0 ? 1 + int(below(2)) : 0;
     const int bitsEvents = below(3) == 0 ? 1 + int(below(2)) : 0;
-    for (int i = 0; i < powerEvents; ++i)
-      block.events.push_back(host::ParamValueEvent(kParamPsychoacousticPower, double(below(13)), below(block.frames)));
-    for (int i = 0; i < bitsEvents; ++i)
-      block.events.push_back(host::ParamValueEvent(kParamTargetBits, double(6 + below(27)), below(block.frames)));
-    if (below(4) == 0)
-      block.events.push_back(host::ParamValueEvent(kParamShapingCurve, double(below(2)), below(block.frames)));
-    std::stable_sort(block.events.begin(), block.events.end(),
-                     [](const auto& first, const auto& second) { return first.header.time < second.header.time; });
+    for (int i = 0; i < powerEvents; ++i) changes.push_back({ at(), kParamPsychoacousticPower, double(below(13)) });
+    for (int i = 0; i < bitsEvents; ++i) changes.push_back({ at(), kParamTargetBits, double(6 + below(27)) });
+    if (below(4) == 0) changes.push_back({ at(), kParamShapingCurve, double(below(2)) });
+    if (below(9) == 0) changes.push_back({ at(), kParamDither, double(below(4) != 0) });
+    if (below(6) == 0) changes.push_back({ at(), kParamAutoBlank, double(below(2)) });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change& first, const Change& second) { return first.frame < second.frame; });
+    programme.changes.insert(programme.changes.end(), changes.begin(), changes.end());
+    programme.frames += frames;
+    programme.blocks.push_back(frames);
+  }
+  return programme;
+}
+
+// The programme cut into blocks of the lengths pattern gives, round and round; a block also
+// ends where the host resets. Each change goes with the block that holds its frame.
+std::vector<Block> CutIntoBlocks(const Programme& programme, const std::vector<std::uint32_t>& pattern)
+{
+  std::vector<Block> blocks;
+  std::size_t next = 0;
+  std::size_t change = 0;
+  for (std::int64_t start = 0; start < programme.frames;)
+  {
+    std::int64_t end = std::min(programme.frames, start + std::int64_t(pattern[next++ % pattern.size()]));
+    for (const std::int64_t reset : programme.resets)
+      if (reset > start && reset < end) end = reset;
+    Block block { std::uint32_t(end - start), {}, false };
+    for (const std::int64_t reset : programme.resets) block.resetBefore = block.resetBefore || reset == start;
+    for (; change < programme.changes.size() && programme.changes[change].frame < end; ++change)
+    {
+      const Change& c = programme.changes[change];
+      block.events.push_back(host::ParamValueEvent(c.param, c.value, std::uint32_t(c.frame - start)));
+    }
     blocks.push_back(std::move(block));
+    start = end;
   }
   return blocks;
 }
 
-// Stereo programme material at a level where the dither gain moves: two tones and a ramp.
+// Stereo programme material at a level where the dither gain moves, two tones and a ramp, with
+// digital silence in both channels, in one alone, and a single sample of sound inside it.
 double Input(std::uint32_t channel, std::int64_t frame)
 {
+  if (frame == 13000 && channel == 0) return 0.25;
+  if ((frame >= 12000 && frame < 14600) || (channel == 1 && frame >= 20000 && frame < 21700) || frame >= 38000)
+    return 0.0;
   const double t = double(frame);
   return 0.45 * std::sin(0.0191 * t + channel) + 0.2 * std::sin(0.173 * t * (1 + channel)) + 1e-5 * double(frame % 97);
 }
 
-// The whole output, channel after channel, as the plain recursion makes it: before each block
-// the curve, power and depth its events leave, starting from Classic, power 9 and 16 bits; a
-// host reset clears the channels' state and keeps the curve, power and depth. Classic's designs
-// are the plain reference's; ITU-R 468's are the engine's, whose own tests judge them.
-std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& blocks)
+// The whole output, channel after channel, as the plain recursion makes it: periods of 512
+// frames counted from the start and from each host reset, each with the curve, power, depth
+// and switches of every change at or before its first frame, starting from Classic, power 9,
+// 16 bits, dither on and auto blank off; a host reset clears the channels' state and keeps the
+// settings. Classic's designs are the plain reference's; ITU-R 468's are the engine's, whose
+// own tests judge them.
+std::array<std::vector<double>, 2> ExpectedOutput(const Programme& programme)
 {
   std::array<std::array<std::vector<double>, 13>, 2> designs;
   ShapingDesigns itu468;
@@ -125,24 +180,41 @@ std::array<std::vector<double>, 2> ExpectedOutput(const std::vector<Block>& bloc
                                                      filter.coefficients.begin() + filter.tapCount);
   }
   ReferenceDither reference(kDitherSeed);
-  int curve = int(ShapingCurve::kClassic);
-  int power = 9;
-  int bits = 16;
+  double settings[kOmbrixParamCount] = {};
+  settings[kParamShapingCurve] = double(ShapingCurve::kClassic);
+  settings[kParamPsychoacousticPower] = 9;
+  settings[kParamTargetBits] = 16;
+  settings[kParamDither] = 1;
+  settings[kParamAutoBlank] = 0;
   std::array<std::vector<double>, 2> output;
-  std::int64_t position = 0;
-  for (const Block& block : blocks)
+  std::size_t change = 0;
+  std::int64_t periodStart = 0;
+  for (std::int64_t start = 0; start < programme.frames;)
   {
-    if (block.resetBefore) reference.Reset();
-    for (const clap_event_param_value& event : block.events)
-      (event.param_id == kParamShapingCurve ? curve : event.param_id == kParamPsychoacousticPower ? power : bits) =
-          int(event.value);
-    std::vector<std::vector<double>> in(2, std::vector<double>(block.frames));
+    for (const std::int64_t reset : programme.resets)
+      if (reset == start)
+      {
+        reference.Reset();
+        periodStart = start;
+      }
+    std::int64_t end = std::min(programme.frames, periodStart + kPeriod);
+    for (const std::int64_t reset : programme.resets)
+      if (reset > start && reset < end) end = reset;
+    for (; change < programme.changes.size() && programme.changes[change].frame <= start; ++change)
+      settings[programme.changes[change].param] = programme.changes[change].value;
+
+    std::vector<std::vector<double>> in(2, std::vector<double>(std::size_t(end - start)));
     for (std::uint32_t c = 0; c < 2; ++c)
-      for (std::uint32_t i = 0; i < block.frames; ++i) in[c][i] = Input(c, position + i);
+      for (std::int64_t i = start; i < end; ++i) in[c][std::size_t(i - start)] = Input(c, i);
     std::vector<std::vector<double>> out(2);
-    (void)reference.Render(in, out, designs[std::size_t(curve)][std::size_t(power)], std::ldexp(1.0, bits - 1), true);
+    const int curve = int(settings[kParamShapingCurve]);
+    const int power = int(settings[kParamPsychoacousticPower]);
+    (void)reference.RenderPeriod(in, out, designs[std::size_t(curve)][std::size_t(power)],
+                                 std::ldexp(1.0, int(settings[kParamTargetBits]) - 1), settings[kParamDither] >= 0.5,
+                                 settings[kParamAutoBlank] >= 0.5);
     for (std::size_t c = 0; c < 2; ++c) output[c].insert(output[c].end(), out[c].begin(), out[c].end());
-    position += block.frames;
+    start = end;
+    if (end == periodStart + kPeriod) periodStart = end;
   }
   return output;
 }
@@ -251,18 +323,64 @@ std::int64_t FirstDifference(const std::vector<double>& got, const std::vector<d
   return -1;
 }
 
-TEST(AutomationDeterminism, PowerAndBitsLandOnTheirBlockWithoutTheMainThread)
+TEST(AutomationDeterminism, ChangesLandOnThePeriodAtOrAfterTheirFrameWithoutTheMainThread)
 {
-  const std::vector<Block> blocks = AutomatedProgramme();
-  const std::array<std::vector<double>, 2> expected = ExpectedOutput(blocks);
-  const std::array<std::vector<double>, 2> unserved = HostedOutput(blocks, MainThread::Nothing);
+  const Programme programme = AutomatedProgramme();
+  const std::array<std::vector<double>, 2> expected = ExpectedOutput(programme);
+  const std::array<std::vector<double>, 2> unserved =
+      HostedOutput(CutIntoBlocks(programme, programme.blocks), MainThread::Nothing);
   for (std::size_t c = 0; c < 2; ++c)
     EXPECT_EQ(FirstDifference(unserved[c], expected[c]), -1) << "channel " << c << " differs from the recursion";
 }
 
+// Any pattern of host blocks gives the output of 512-frame blocks bit for bit, and both are the
+// recursion's.
+TEST(AutomationDeterminism, EveryBlockPatternGivesTheSameOutput)
+{
+  const Programme programme = AutomatedProgramme();
+  const std::array<std::vector<double>, 2> expected = ExpectedOutput(programme);
+  const std::array<std::vector<double>, 2> whole = HostedOutput(CutIntoBlocks(programme, { kPeriod }), MainThread::Nothing);
+  for (std::size_t c = 0; c < 2; ++c) ASSERT_EQ(FirstDifference(whole[c], expected[c]), -1) << "channel " << c;
+  // The programme blanks some of its silence, dithers the rest, and dithers its sound.
+  for (std::size_t c = 0; c < 2; ++c)
+  {
+    std::int64_t silentZeros = 0;
+    std::int64_t silentDithered = 0;
+    for (std::int64_t i = 0; i < programme.frames; ++i)
+      if (Input(std::uint32_t(c), i) == 0.0) (whole[c][std::size_t(i)] == 0.0 ? silentZeros : silentDithered)++;
+    EXPECT_GT(silentZeros, 1000) << "channel " << c;
+    EXPECT_GT(silentDithered, 100) << "channel " << c;
+  }
+
+  std::mt19937 random(29);
+  std::vector<std::uint32_t> randomLengths;
+  for (int i = 0; i < 97; ++i) randomLengths.push_back(1 + std::uint32_t(random() % kMaxFrames));
+  const struct
+  {
+    const char* name;
+    std::vector<std::uint32_t> lengths;
+  } patterns[] = {
+    { "1", { 1 } },
+    { "7", { 7 } },
+    { "64", { 64 } },
+    { "333", { 333 } },
+    { "4096", { 4096 } },
+    { "random lengths 1 to 4096", randomLengths },
+    { "1, 511, 2, 4000, 3", { 1, 511, 2, 4000, 3 } },
+  };
+  for (const auto& pattern : patterns)
+  {
+    SCOPED_TRACE(pattern.name);
+    const std::array<std::vector<double>, 2> got =
+        HostedOutput(CutIntoBlocks(programme, pattern.lengths), MainThread::Nothing);
+    for (std::size_t c = 0; c < 2; ++c) EXPECT_EQ(FirstDifference(got[c], whole[c]), -1) << "channel " << c;
+  }
+}
+
 TEST(AutomationDeterminism, MainThreadTicksChangeNoBit)
 {
-  const std::vector<Block> blocks = AutomatedProgramme();
+  const Programme programme = AutomatedProgramme();
+  const std::vector<Block> blocks = CutIntoBlocks(programme, programme.blocks);
   const std::array<std::vector<double>, 2> unserved = HostedOutput(blocks, MainThread::Nothing);
   for (const MainThread mainThread : { MainThread::TicksBetweenBlocks, MainThread::TicksAlongsideAudio })
   {

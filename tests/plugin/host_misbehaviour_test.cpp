@@ -170,7 +170,7 @@ void OrdinarySession(Session& s)
   EXPECT_EQ(bits, 20.0);
 
   const std::vector<std::uint8_t> saved = s.SavedState();
-  EXPECT_EQ(saved.size(), 40u);
+  EXPECT_EQ(saved.size(), 48u);
   host::InputStream stream(saved);
   EXPECT_TRUE(s.State().load(s.Plugin(), stream.Record()));
 
@@ -286,7 +286,7 @@ std::vector<Row> OutOfOrderRows()
         ASSERT_TRUE(s.Activate());
         ASSERT_TRUE(s.StartProcessing());
         std::vector<std::uint8_t> state = s.SavedState();
-        ASSERT_EQ(state.size(), 40u);
+        ASSERT_EQ(state.size(), 48u);
         std::atomic<bool> allRendered { true };
         std::thread audio(
             [&]
@@ -330,7 +330,7 @@ std::vector<Row> WrongThreadRows()
             {
               ASSERT_TRUE(s.Activate());
               const std::vector<std::uint8_t> saved = s.SavedState();
-              EXPECT_EQ(saved.size(), 40u);
+              EXPECT_EQ(saved.size(), 48u);
               host::InputStream stream(saved);
               EXPECT_TRUE(s.State().load(s.Plugin(), stream.Record()));
               std::array<char, 64> text {};
@@ -568,7 +568,7 @@ std::vector<Row> BadArgumentRows()
       {
         const clap_plugin_params& params = s.Params();
         std::array<char, 64> text {};
-        for (const clap_id id : { clap_id(5), clap_id(1000), clap_id(0x7fffffff), CLAP_INVALID_ID })
+        for (const clap_id id : { clap_id(6), clap_id(1000), clap_id(0x7fffffff), CLAP_INVALID_ID })
         {
           SCOPED_TRACE(id);
           clap_param_info info {};
@@ -704,7 +704,7 @@ void RunRows(const std::vector<Row>& rows)
       {
         double value = -1.0;
         EXPECT_TRUE(s.Params().get_value(s.Plugin(), kDither, &value));
-        EXPECT_EQ(s.SavedState().size(), 40u);
+        EXPECT_EQ(s.SavedState().size(), 48u);
         s.raw->Destroy();
       }
       logged = LoggedMessages(s.host, capture.Text());

@@ -39,7 +39,7 @@ bool UseOnce(int round)
 
   const auto& state = p.Extension<clap_plugin_state>(CLAP_EXT_STATE);
   host::OutputStream saved;
-  if (!state.save(p.Plugin(), saved.Record()) || saved.Bytes().size() != 40) return false;
+  if (!state.save(p.Plugin(), saved.Record()) || saved.Bytes().size() != 48) return false;
   host::InputStream restored(saved.Bytes());
   if (!state.load(p.Plugin(), restored.Record())) return false;
   std::vector<char> text(64);

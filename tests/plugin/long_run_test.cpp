@@ -2,7 +2,7 @@
 // with a parameter event in every block that cycles through every value of every parameter and
 // the host's main-thread idle about every 20 ms of audio. The heap does not grow, process never
 // allocates, the dither gains and the meter level stay finite and every output sample stays on
-// the grid of its block. Five minutes by default; OMBRIX_LONG_RUN_SECONDS sets another length
+// the grid in force at its block's start. Five minutes by default; OMBRIX_LONG_RUN_SECONDS sets another length
 // (3600 for the hour). The blocks' processor times are printed, not judged: speed belongs to
 // benchmarks. Beside them, as many blocks of fixed arithmetic show what the machine alone adds.
 #include "support/allocation_counter.h"
@@ -173,6 +173,7 @@ TEST(LongRun, MinutesOfAutomatedAudioKeepTheHeapTheGainsAndTheGridSteady)
     ASSERT_TRUE(events.Add(host::ParamValueEvent(id, value, std::uint32_t(block) % kFrames)));
     outEvents.Clear();
 
+    const double scaleBefore = processor.QuantScale();
     const double started = ThreadSeconds();
     clap_process_status status = CLAP_PROCESS_ERROR;
     {
@@ -183,8 +184,9 @@ TEST(LongRun, MinutesOfAutomatedAudioKeepTheHeapTheGainsAndTheGridSteady)
     blockSeconds.push_back(ThreadSeconds() - started);
     ASSERT_NE(status, CLAP_PROCESS_ERROR) << "block " << block;
 
-    // The grid the block was rendered on, read back as the audio thread left it.
-    const double scale = processor.QuantScale();
+    // The grid the block was rendered on: the one in force at its start, where its event
+    // lands when it is at frame 0; one later in the block lands on the next.
+    const double scale = block % kFrames == 0 ? processor.QuantScale() : scaleBefore;
     for (std::uint32_t c = 0; c < 2; ++c)
       for (const double sample : outputs.Channel64(0, c))
         if (!std::isfinite(sample) || sample * scale != std::trunc(sample * scale)) ++offGrid;

@@ -168,9 +168,9 @@ TEST(ManyInstances, SixtyFourInstancesOnTwoAudioThreadsMatchLoneInstancesBitForB
     {
       const clap_plugin_state* state = stateOf(*voice);
       host::OutputStream saved;
-      statesWhole = statesWhole && state->save(voice->plugin->Plugin(), saved.Record()) && saved.Bytes().size() == 40;
+      statesWhole = statesWhole && state->save(voice->plugin->Plugin(), saved.Record()) && saved.Bytes().size() == 48;
       std::vector<std::uint8_t> bytes = saved.Bytes();
-      if (bytes.size() == 40)
+      if (bytes.size() == 48)
       {
         double showGraph = 0.0;
         std::memcpy(&showGraph, bytes.data() + 24, sizeof showGraph);

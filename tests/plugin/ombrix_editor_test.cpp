@@ -73,7 +73,7 @@ struct OpenOmbrixEditor
   }
 };
 
-TEST(OmbrixEditor, TheLayoutAttachesTheThirteenControlsInDrawingOrder)
+TEST(OmbrixEditor, TheLayoutAttachesTheFourteenControlsInDrawingOrder)
 {
   struct Row
   {
@@ -89,8 +89,9 @@ TEST(OmbrixEditor, TheLayoutAttachesTheThirteenControlsInDrawingOrder)
     { "noise graph", is(static_cast<const OmbrixGraph*>(nullptr)), { 86, 80, 434, 345 }, 2, -1 },
     { "signal graph", is(static_cast<const OmbrixGraph*>(nullptr)), { 86, 80, 434, 345 }, 1, -1 },
     { "grid", is(static_cast<const GridControl*>(nullptr)), { 86, 80, 434, 345 }, -1, -1 },
-    { "meter", is(static_cast<const MeterControl*>(nullptr)), { 50, 462, 162, 469 }, 3, -1 },
+    { "meter", is(static_cast<const MeterControl*>(nullptr)), { 50, 462, 140, 469 }, 3, -1 },
     { "graph lamp", is(static_cast<const BackgroundSwitchControl*>(nullptr)), { 240, 462, 248, 470 }, -1, 3 },
+    { "auto blank lamp", is(static_cast<const BackgroundSwitchControl*>(nullptr)), { 159, 462, 167, 470 }, -1, 5 },
     { "power knob", is(static_cast<const IBKnobRotaterControl*>(nullptr)), { 345, 414, 376, 445 }, -1, 1 },
     { "power caption", is(static_cast<const ICaptionControl*>(nullptr)), { 350, 460, 370, 470 }, -1, 1 },
     { "bits knob", is(static_cast<const IBKnobRotaterControl*>(nullptr)), { 412, 414, 443, 445 }, -1, 2 },
@@ -118,11 +119,28 @@ TEST(OmbrixEditor, TheLayoutAttachesTheThirteenControlsInDrawingOrder)
     }
   }
   EXPECT_TRUE(editor.HoverEnabled());
-  EXPECT_EQ(dynamic_cast<const ITextControl&>(*editor.GetControl(11)).Text(), "4.1.0");
+  EXPECT_EQ(dynamic_cast<const ITextControl&>(*editor.GetControl(12)).Text(), "4.1.0");
   const auto& panel = dynamic_cast<const BackgroundSwitchControl&>(*editor.GetControl(0));
   EXPECT_EQ(panel.HitArea(), IBounds(180, 445, 215, 475));
   const auto& lamp = dynamic_cast<const BackgroundSwitchControl&>(*editor.GetControl(5));
   EXPECT_EQ(lamp.HitArea(), IBounds(232, 454, 256, 478));
+  const auto& blankLamp = dynamic_cast<const BackgroundSwitchControl&>(*editor.GetControl(6));
+  EXPECT_EQ(blankLamp.HitArea(), IBounds(151, 454, 180, 478));
+}
+
+// A click on the lamp under BLANK switches "Auto Blank", and the host's value shows there; the
+// dither lamp beside it is not touched.
+TEST(OmbrixEditor, TheBlankLampSwitchesAutoBlank)
+{
+  OpenOmbrixEditor fixture;
+  IDrawContext& editor = fixture.Open();
+  ASSERT_EQ(fixture.Param(5), 0.0);
+  fixture.Click(kBlankLampX, kBlankLampY);
+  EXPECT_EQ(fixture.Param(5), 1.0);
+  EXPECT_EQ(fixture.Param(0), 0.0);
+  EXPECT_EQ(editor.GetControl(6)->GetValue(), 1.0);
+  fixture.Click(kBlankLampX, kBlankLampY);
+  EXPECT_EQ(fixture.Param(5), 0.0);
 }
 
 TEST(OmbrixEditor, TheGraphLampHidesTheAnalysisAndTheGridStays)
@@ -178,7 +196,7 @@ TEST(OmbrixEditor, TheCurveSelectorSetsTheCurveAndFollowsTheHost)
 {
   OpenOmbrixEditor fixture;
   IDrawContextHeadless& editor = fixture.Open();
-  const auto& selector = dynamic_cast<const CurveSelectorControl&>(*editor.GetControl(10));
+  const auto& selector = dynamic_cast<const CurveSelectorControl&>(*editor.GetControl(11));
   (void)editor.Tick();
   EXPECT_EQ(selector.Text(), "Classic");
   fixture.Click(kCurveSelectorX, kCurveSelectorY);

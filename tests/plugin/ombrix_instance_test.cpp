@@ -40,14 +40,14 @@ TEST(OmbrixInstance, AFreshInstanceStoresItsDefaultsAndTheEmptyPreset)
   ASSERT_TRUE(p.plugin->init(p.plugin));
   StateChunk chunk;
   ASSERT_TRUE(p.Ombrix().WriteStateChunk(chunk));
-  const double expected[] = { 0.0, 9.0, 16.0, 1.0, 0.0 };
-  ASSERT_EQ(chunk.Size(), 40);
-  EXPECT_EQ(std::memcmp(chunk.Data(), expected, 40), 0);
+  const double expected[] = { 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 };
+  ASSERT_EQ(chunk.Size(), 48);
+  EXPECT_EQ(std::memcmp(chunk.Data(), expected, 48), 0);
   const Preset* preset = p.Ombrix().GetPreset(0);
   ASSERT_NE(preset, nullptr);
   EXPECT_TRUE(preset->initialised);
   EXPECT_EQ(preset->name.View(), "Empty");
-  EXPECT_EQ(std::memcmp(preset->chunk.Data(), expected, 40), 0);
+  EXPECT_EQ(std::memcmp(preset->chunk.Data(), expected, 48), 0);
   EXPECT_EQ(p.Ombrix().GetPreset(1), nullptr);
 }
 
@@ -59,16 +59,18 @@ TEST(OmbrixInstance, ReadingStatesOfEveryLengthSetsWhatTheyCover)
     int expectedEnd;
     double expected[kOmbrixParamCount];
   };
-  // Each read starts from "Shaping Curve" at "ITU-R 468", so a state without it shows.
+  // Each read starts from "Shaping Curve" at "ITU-R 468" and "Auto Blank" on, so a state
+  // without them shows.
   const Case cases[] = {
-    { { 1.0, 3.0, 24.0, 0.0, 0.0 }, 40, { 1.0, 3.0, 24.0, 0.0, 0.0 } },
-    { { 1.0, 3.0, 24.0, 0.0 }, 32, { 1.0, 3.0, 24.0, 0.0, 0.0 } },
-    { { 1.0, 8.6, 40.0 }, -1, { 1.0, 9.0, 32.0, 1.0, 1.0 } },
-    { { 1.0, 2.0, 6.0, 0.0, 1.4, 99.0 }, 40, { 1.0, 2.0, 6.0, 0.0, 1.0 } },
-    { { 1.0, 2.0, 6.0, 0.0, -3.0 }, 40, { 1.0, 2.0, 6.0, 0.0, 0.0 } },
-    { { std::nan(""), -1e300, std::numeric_limits<double>::infinity(), -0.0, std::nan("") },
-      40,
-      { 0.0, 0.0, 32.0, 0.0, 0.0 } },
+    { { 1.0, 3.0, 24.0, 0.0, 0.0, 1.0 }, 48, { 1.0, 3.0, 24.0, 0.0, 0.0, 1.0 } },
+    { { 1.0, 3.0, 24.0, 0.0, 0.0 }, 40, { 1.0, 3.0, 24.0, 0.0, 0.0, 0.0 } },
+    { { 1.0, 3.0, 24.0, 0.0 }, 32, { 1.0, 3.0, 24.0, 0.0, 0.0, 0.0 } },
+    { { 1.0, 8.6, 40.0 }, -1, { 1.0, 9.0, 32.0, 1.0, 1.0, 1.0 } },
+    { { 1.0, 2.0, 6.0, 0.0, 1.4, 99.0, 5.0 }, 48, { 1.0, 2.0, 6.0, 0.0, 1.0, 1.0 } },
+    { { 1.0, 2.0, 6.0, 0.0, -3.0 }, 40, { 1.0, 2.0, 6.0, 0.0, 0.0, 0.0 } },
+    { { std::nan(""), -1e300, std::numeric_limits<double>::infinity(), -0.0, std::nan(""), std::nan("") },
+      48,
+      { 0.0, 0.0, 32.0, 0.0, 0.0, 0.0 } },
   };
   for (const Case& c : cases)
   {
@@ -76,6 +78,7 @@ TEST(OmbrixInstance, ReadingStatesOfEveryLengthSetsWhatTheyCover)
     InProcessPlugin p;
     ASSERT_TRUE(p.plugin->init(p.plugin));
     p.Ombrix().GetParam(kParamShapingCurve)->Set(1.0);
+    p.Ombrix().GetParam(kParamAutoBlank)->Set(1.0);
     StateChunk chunk;
     ASSERT_TRUE(chunk.Append(c.values.data(), int(c.values.size() * sizeof(double))));
     EXPECT_EQ(p.Ombrix().ReadStateChunk(chunk, 0), c.expectedEnd);

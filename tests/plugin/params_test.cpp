@@ -1,4 +1,4 @@
-// The params extension's answers outside processing: the five parameters' info, values, and
+// The params extension's answers outside processing: the six parameters' info, values, and
 // the conversions between values and texts, with the ids and pointers a host may get wrong.
 #include "tests/plugin/plugin_fixture.h"
 
@@ -21,10 +21,10 @@ struct Params : ::testing::Test
   LoadedPlugin p;
 };
 
-TEST_F(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
+TEST_F(Params, SixParametersWithTheirRangesDefaultsAndFlags)
 {
   const auto& params = p.Params();
-  ASSERT_EQ(params.count(p.Plugin()), 5u);
+  ASSERT_EQ(params.count(p.Plugin()), 6u);
   struct Case
   {
     const char* name;
@@ -37,9 +37,9 @@ TEST_F(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
   const Case cases[] = {
     { "Dither", 0, 1, 0, 0x8021u },         { "Psychoacoustic Power", 0, 12, 9, 0x8021u },
     { "Target Bits", 6, 32, 16, 0x8021u },  { "Show Graph", 0, 1, 1, 0x8021u },
-    { "Shaping Curve", 0, 1, 0, 0x18021u },
+    { "Shaping Curve", 0, 1, 0, 0x18021u }, { "Auto Blank", 0, 1, 0, 0x8021u },
   };
-  for (std::uint32_t index = 0; index < 5; ++index)
+  for (std::uint32_t index = 0; index < 6; ++index)
   {
     const Case& c = cases[index];
     SCOPED_TRACE(c.name);
@@ -58,12 +58,12 @@ TEST_F(Params, FiveParametersWithTheirRangesDefaultsAndFlags)
   }
 }
 
-// Ids beyond the five, including CLAP's invalid id, and null out-pointers are refused by
+// Ids beyond the six, including CLAP's invalid id, and null out-pointers are refused by
 // every function and leave the caller's memory alone.
 TEST_F(Params, InvalidIdsAndNullPointersAreRefusedEverywhere)
 {
   const auto& params = p.Params();
-  for (const clap_id id : { clap_id(5), clap_id(6), CLAP_INVALID_ID, clap_id(0x80000000u) })
+  for (const clap_id id : { clap_id(6), clap_id(7), CLAP_INVALID_ID, clap_id(0x80000000u) })
   {
     SCOPED_TRACE(id);
     clap_param_info info {};
@@ -200,7 +200,7 @@ TEST_F(Params, SwitchesReadTheirTextsInAnyCaseAndNumbers)
     { "0.4", 0.0 }, { "-0", 0.0 },  { "2", 1.0 },   { "-3", 0.0 },  { "1e9", 1.0 }, { "inf", 1.0 }, { "-inf", 0.0 },
     { "", 0.0 },    { "onn", 0.0 }, { "yes", 0.0 }, { "o n", 0.0 },
   };
-  for (const clap_id id : { kDither, kShowGraph })
+  for (const clap_id id : { kDither, kShowGraph, kAutoBlank })
   {
     for (const Case& c : cases)
     {

@@ -33,6 +33,7 @@ enum OmbrixParamId : clap_id
   kTargetBits = 2,
   kShowGraph = 3,
   kShapingCurve = 4,
+  kAutoBlank = 5,
 };
 
 // The library loaded and initialised, or null with the reason reported as a test failure.

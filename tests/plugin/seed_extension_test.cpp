@@ -114,7 +114,7 @@ TEST(SeedExtension, RefusedWhileActiveAndNotPartOfTheState)
 
   host::OutputStream stream;
   ASSERT_TRUE(p.Extension<clap_plugin_state>(CLAP_EXT_STATE).save(p.Plugin(), stream.Record()));
-  EXPECT_EQ(stream.Bytes().size(), 40u);
+  EXPECT_EQ(stream.Bytes().size(), 48u);
 }
 
 TEST(SeedExtension, AHostThatSaysItIsNotOnTheMainThreadIsRefused)

@@ -1,4 +1,4 @@
-// The plug-in's state through the host's streams: five little-endian doubles, written and read
+// The plug-in's state through the host's streams: six little-endian doubles, written and read
 // whatever the streams' transfer sizes; states of the wrong length, broken streams and
 // partial host extensions handled as the host can see.
 #include "tests/plugin/plugin_fixture.h"
@@ -37,17 +37,18 @@ std::vector<std::uint8_t> StateBytes(std::initializer_list<double> values)
 
 std::vector<double> Values(const LoadedPlugin& p)
 {
-  return { p.Value(kDither), p.Value(kPower), p.Value(kTargetBits), p.Value(kShowGraph), p.Value(kShapingCurve) };
+  return { p.Value(kDither),    p.Value(kPower),        p.Value(kTargetBits),
+           p.Value(kShowGraph), p.Value(kShapingCurve), p.Value(kAutoBlank) };
 }
 
-const std::vector<double> kDefaults = { 0.0, 9.0, 16.0, 1.0, 0.0 };
+const std::vector<double> kDefaults = { 0.0, 9.0, 16.0, 1.0, 0.0, 0.0 };
 
 [[nodiscard]] bool Load(const LoadedPlugin& p, host::InputStream& stream)
 {
   return p.Extension<clap_plugin_state>(CLAP_EXT_STATE).load(p.Plugin(), stream.Record());
 }
 
-TEST(State, SaveWritesTheFiveValuesThroughStreamsOfAnyTransferSize)
+TEST(State, SaveWritesTheSixValuesThroughStreamsOfAnyTransferSize)
 {
   for (const std::uint64_t perWrite : { std::uint64_t(0), std::uint64_t(5), std::uint64_t(1) })
   {
@@ -55,15 +56,16 @@ TEST(State, SaveWritesTheFiveValuesThroughStreamsOfAnyTransferSize)
     LoadedPlugin p;
     ASSERT_TRUE(p.Ready());
     const std::pair<clap_id, double> settings[] = {
-      { kDither, 1.0 }, { kPower, 3.0 }, { kTargetBits, 24.0 }, { kShowGraph, 0.0 }, { kShapingCurve, 1.0 }
+      { kDither, 1.0 },    { kPower, 3.0 },        { kTargetBits, 24.0 },
+      { kShowGraph, 0.0 }, { kShapingCurve, 1.0 }, { kAutoBlank, 1.0 }
     };
     p.instance->FlushParams(settings);
     host::WriteBehaviour behaviour;
     behaviour.maxBytesPerWrite = perWrite;
     host::OutputStream stream(behaviour);
     ASSERT_TRUE(p.Extension<clap_plugin_state>(CLAP_EXT_STATE).save(p.Plugin(), stream.Record()));
-    EXPECT_EQ(stream.Bytes(), StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0 }));
-    EXPECT_EQ(stream.WriteCalls(), perWrite == 0 ? 1u : (40 + perWrite - 1) / perWrite);
+    EXPECT_EQ(stream.Bytes(), StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }));
+    EXPECT_EQ(stream.WriteCalls(), perWrite == 0 ? 1u : (48 + perWrite - 1) / perWrite);
   }
 }
 
@@ -94,10 +96,10 @@ TEST(State, LoadReadsStreamsOfAnyTransferSizeAndAsksForARescan)
     ASSERT_TRUE(p.Ready());
     host::ReadBehaviour behaviour;
     behaviour.maxBytesPerRead = perRead;
-    host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0 }), behaviour);
+    host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }), behaviour);
     ASSERT_TRUE(Load(p, stream));
-    EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 1.0 }));
-    EXPECT_EQ(stream.BytesDelivered(), 40u);
+    EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }));
+    EXPECT_EQ(stream.BytesDelivered(), 48u);
     EXPECT_EQ(p.host.Journal().ParamRescans(), (std::vector<clap_param_rescan_flags> { CLAP_PARAM_RESCAN_VALUES }));
     EXPECT_EQ(p.host.Journal().Count(HostFunction::ParamsClear), 0u);
   }
@@ -110,7 +112,7 @@ TEST(State, SavedStateLoadsIntoAnotherInstance)
     LoadedPlugin source;
     ASSERT_TRUE(source.Ready());
     const std::pair<clap_id, double> settings[] = {
-      { kDither, 1.0 }, { kPower, 0.0 }, { kTargetBits, 20.0 }, { kShapingCurve, 1.0 }
+      { kDither, 1.0 }, { kPower, 0.0 }, { kTargetBits, 20.0 }, { kShapingCurve, 1.0 }, { kAutoBlank, 1.0 }
     };
     source.instance->FlushParams(settings);
     host::OutputStream stream;
@@ -121,7 +123,7 @@ TEST(State, SavedStateLoadsIntoAnotherInstance)
   ASSERT_TRUE(target.Ready());
   host::InputStream stream(saved);
   ASSERT_TRUE(Load(target, stream));
-  EXPECT_EQ(Values(target), (std::vector<double> { 1.0, 0.0, 20.0, 1.0, 1.0 }));
+  EXPECT_EQ(Values(target), (std::vector<double> { 1.0, 0.0, 20.0, 1.0, 1.0, 1.0 }));
 }
 
 // A state of the wrong length sets the values it covers, fails, and asks for no rescan.
@@ -134,7 +136,7 @@ TEST(State, ShortAndLongStatesSetWhatTheyCoverAndFail)
     std::vector<double> values;
   };
   const Case cases[] = {
-    { "24 bytes", StateBytes({ 1.0, 4.0, 10.0 }), { 1.0, 4.0, 10.0, 1.0, 0.0 } },
+    { "24 bytes", StateBytes({ 1.0, 4.0, 10.0 }), { 1.0, 4.0, 10.0, 1.0, 0.0, 0.0 } },
     { "36 bytes",
       []
       {
@@ -142,8 +144,16 @@ TEST(State, ShortAndLongStatesSetWhatTheyCoverAndFail)
         b.resize(36);
         return b;
       }(),
-      { 1.0, 4.0, 10.0, 0.0, 0.0 } },
-    { "48 bytes", StateBytes({ 1.0, 4.0, 10.0, 0.0, 1.0, 5.0 }), { 1.0, 4.0, 10.0, 0.0, 1.0 } },
+      { 1.0, 4.0, 10.0, 0.0, 0.0, 0.0 } },
+    { "44 bytes",
+      []
+      {
+        auto b = StateBytes({ 1.0, 4.0, 10.0, 0.0, 1.0, 1.0 });
+        b.resize(44);
+        return b;
+      }(),
+      { 1.0, 4.0, 10.0, 0.0, 1.0, 0.0 } },
+    { "56 bytes", StateBytes({ 1.0, 4.0, 10.0, 0.0, 1.0, 1.0, 5.0 }), { 1.0, 4.0, 10.0, 0.0, 1.0, 1.0 } },
   };
   for (const Case& c : cases)
   {
@@ -202,17 +212,32 @@ TEST(State, BrokenStreamsFailAndChangeNothing)
 }
 
 // Every state saved before "Shaping Curve" existed holds four values; it loads whole, with the
-// curve back at "Classic" whatever it was, as a good load.
+// curve back at "Classic" and "Auto Blank" off whatever they were, as a good load.
 TEST(State, AFourValueStateLoadsWithTheClassicCurve)
 {
   LoadedPlugin p;
   ASSERT_TRUE(p.Ready());
-  const std::pair<clap_id, double> settings[] = { { kShapingCurve, 1.0 } };
+  const std::pair<clap_id, double> settings[] = { { kShapingCurve, 1.0 }, { kAutoBlank, 1.0 } };
   p.instance->FlushParams(settings);
   ASSERT_EQ(p.Value(kShapingCurve), 1.0);
   host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0 }));
   ASSERT_TRUE(Load(p, stream));
-  EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 0.0 }));
+  EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 0.0, 0.0 }));
+  EXPECT_EQ(p.host.Journal().ParamRescans(), (std::vector<clap_param_rescan_flags> { CLAP_PARAM_RESCAN_VALUES }));
+}
+
+// A state saved with the curve but before "Auto Blank" holds five values; it loads whole, with
+// auto blank off whatever it was.
+TEST(State, AFiveValueStateLoadsWithAutoBlankOff)
+{
+  LoadedPlugin p;
+  ASSERT_TRUE(p.Ready());
+  const std::pair<clap_id, double> settings[] = { { kAutoBlank, 1.0 } };
+  p.instance->FlushParams(settings);
+  ASSERT_EQ(p.Value(kAutoBlank), 1.0);
+  host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0 }));
+  ASSERT_TRUE(Load(p, stream));
+  EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 1.0, 0.0 }));
   EXPECT_EQ(p.host.Journal().ParamRescans(), (std::vector<clap_param_rescan_flags> { CLAP_PARAM_RESCAN_VALUES }));
 }
 
@@ -252,9 +277,9 @@ TEST(State, APartialHostParamsExtensionIsReportedAfterAGoodLoad)
     config.nullFunctions = { HostFunction::ParamsClear };
     LoadedPlugin p(config);
     ASSERT_TRUE(p.Ready());
-    host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0 }));
+    host::InputStream stream(StateBytes({ 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }));
     EXPECT_TRUE(Load(p, stream));
-    EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 1.0 }));
+    EXPECT_EQ(Values(p), (std::vector<double> { 1.0, 3.0, 24.0, 0.0, 1.0, 1.0 }));
     EXPECT_EQ(p.host.Journal().Count(HostFunction::ParamsRescan), 0u);
     const auto logs = p.host.Journal().Logs();
     if (c.logged)

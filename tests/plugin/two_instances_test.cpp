@@ -69,7 +69,7 @@ TEST(TwoInstances, KeepTheirOwnParametersOutputAndTimers)
   EXPECT_TRUE(RendersOnTheGrid(b, 12));
   host::OutputStream state;
   ASSERT_TRUE(b.Extension<clap_plugin_state>(CLAP_EXT_STATE).save(b.Plugin(), state.Record()));
-  EXPECT_EQ(state.Bytes().size(), 40u);
+  EXPECT_EQ(state.Bytes().size(), 48u);
 }
 
 TEST(TwoInstances, EachTickerServesItsOwnHostAndOutlivesTheOther)

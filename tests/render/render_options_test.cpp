@@ -43,7 +43,7 @@ TEST(RenderOptions, DefaultsAndEveryOption)
     const std::vector<std::pair<const char*, const char*>> given {
       { "--bits", "24" },         { "--power", "0" },         { "--dither", "off" },     { "--block", "64" },
       { "--plugin", "/p.clap" },  { "--seed", "4294967295" }, { "--snapshot", "e.png" }, { "--scale", "2" },
-      { "--snapshot-at", "1.5" }, { "--curve", "468" },
+      { "--snapshot-at", "1.5" }, { "--curve", "468" },       { "--auto-blank", "on" },
     };
     std::vector<std::string> words;
     for (const auto& [name, value] : given)
@@ -67,6 +67,7 @@ TEST(RenderOptions, DefaultsAndEveryOption)
     EXPECT_EQ(set.power, 0);
     EXPECT_FALSE(set.dither);
     EXPECT_EQ(set.curve, ShapingCurve::kItu468);
+    EXPECT_TRUE(set.autoBlank);
     EXPECT_EQ(set.blockFrames, 64);
     EXPECT_EQ(set.pluginPath, "/p.clap");
     EXPECT_EQ(set.seed, 4294967295u);
@@ -88,8 +89,12 @@ TEST(RenderOptions, DefaultsAndEveryOption)
   RenderOptions classic;
   ASSERT_TRUE(Parse({ "--curve", "468", "--curve=classic", "in.wav", "out.wav" }, classic, error)) << error;
   EXPECT_EQ(classic.curve, ShapingCurve::kClassic) << "the last one given counts";
-  for (const char* part : { "--dither on|off", "--curve classic|468", "(default classic)", "--seed N", "--demo",
-                            "-o, --out-dir", "-q, --quiet", "--version" })
+  EXPECT_FALSE(classic.autoBlank) << "off unless asked for";
+  RenderOptions blankOff;
+  ASSERT_TRUE(Parse({ "--auto-blank=on", "--auto-blank", "off", "in.wav", "out.wav" }, blankOff, error)) << error;
+  EXPECT_FALSE(blankOff.autoBlank);
+  for (const char* part : { "--dither on|off", "--curve classic|468", "(default classic)", "--auto-blank on|off",
+                            "--seed N", "--demo", "-o, --out-dir", "-q, --quiet", "--version" })
     EXPECT_NE(RenderUsage().find(part), std::string::npos) << part;
 }
 
@@ -146,6 +151,7 @@ TEST(RenderOptions, RefusesWhatIsOutOfRangeMisplacedOrUnknown)
     { { "--curve", "itu", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"itu\"" },
     { { "--curve=Classic", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"Classic\"" },
     { { "--curve", "", "i.wav", "o.wav" }, "--curve must be classic or 468, not \"\"" },
+    { { "--auto-blank", "yes", "i.wav", "o.wav" }, "--auto-blank must be on or off, not \"yes\"" },
     { { "--block", "0", "i.wav", "o.wav" }, "--block must be a whole number of frames from 1 to 1048576, not \"0\"" },
     { { "--seed", "4294967296", "i.wav", "o.wav" },
       "--seed must be a whole number from 0 to 4294967295, not \"4294967296\"" },

@@ -1,6 +1,7 @@
 // --seed makes a render repeat bit for bit, as SoX's -R does: one seed, one output, whether the
 // file is rendered alone or in a batch; another seed or none gives other dither. The output of
-// the two-thread renderer is the output of a plain loop over the same blocks.
+// the two-thread renderer is the output of a plain loop over the same blocks, and the block size
+// changes no bit.
 #include "render/audio_files.h"
 #include "render/render_process.h"
 #include "support/test_folder.h"
@@ -63,6 +64,24 @@ TEST_F(RepeatableOutput, OneSeedOneOutputBitForBit)
   EXPECT_NE(FileBytes(Path("other-seed.wav")), a);
   EXPECT_NE(FileBytes(Path("unseeded-1.wav")), a);
   EXPECT_NE(FileBytes(Path("unseeded-1.wav")), FileBytes(Path("unseeded-2.wav")));
+}
+
+// One seed gives one output whatever --block says, with auto blank on or off.
+TEST_F(RepeatableOutput, EveryBlockSizeGivesTheSameOutput)
+{
+  for (const char* autoBlank : { "off", "on" })
+  {
+    SCOPED_TRACE(std::string("auto blank ") + autoBlank);
+    const std::string reference = std::string("block-512-") + autoBlank + ".wav";
+    Render({ "--seed", "5", "--auto-blank", autoBlank, "--block", "512", "in.wav", reference });
+    for (const char* block : { "1", "7", "64", "333", "4096" })
+    {
+      SCOPED_TRACE(std::string("--block ") + block);
+      const std::string name = std::string("block-") + block + "-" + autoBlank + ".wav";
+      Render({ "--seed", "5", "--auto-blank", autoBlank, "--block", block, "in.wav", name });
+      EXPECT_EQ(FileBytes(Path(name)), FileBytes(Path(reference)));
+    }
+  }
 }
 
 // The 16-bit codes of the file, interleaved.

@@ -7,6 +7,8 @@ namespace kit::test
 
 inline constexpr int kDitherSwitchX = 197; // the "Dither" lamp's hit area on the panel
 inline constexpr int kDitherSwitchY = 460;
+inline constexpr int kBlankLampX = 163; // the "Auto Blank" lamp
+inline constexpr int kBlankLampY = 466;
 inline constexpr int kGraphLampX = 244; // the "Show Graph" lamp
 inline constexpr int kGraphLampY = 466;
 inline constexpr int kPowerKnobX = 360; // the centre of the "Psychoacoustic Power" knob

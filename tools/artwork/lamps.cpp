@@ -72,6 +72,7 @@ void DrawLamps(cairo_t* cr, const Look& look)
 {
   DrawLamp(cr, kDitherLamp, look, true);
   DrawLamp(cr, kGraphLamp, look, false);
+  DrawLamp(cr, kAutoBlankLamp, look, false);
 }
 
 void DrawLampCover(cairo_t* cr)

@@ -9,8 +9,8 @@
 namespace kit::artwork
 {
 
-// The dither lamp (with a halo spilling onto the plate) and the graph lamp (whose glow stays
-// inside its socket, so the 8 x 8 point cover hides all of it).
+// The dither lamp (with a halo spilling onto the plate), and the graph and auto blank lamps
+// (whose glow stays inside the socket, so the 8 x 8 point cover hides all of it).
 void DrawLamps(cairo_t* cr, const Look& look);
 
 // One 8 x 8 point cover at the origin: the socket's colour with the four corner points cut

@@ -49,11 +49,13 @@ inline constexpr int kFrameWidth = 500;
 inline constexpr int kFrameHeight = 525;
 
 inline constexpr Rect kScreen { 86, 80, 434, 345 };
-inline constexpr Rect kMeter { 50, 462, 162, 469 };
+inline constexpr Rect kMeter { 50, 462, 140, 469 };
 inline constexpr Rect kPowerCaption { 350, 460, 370, 470 };
 inline constexpr Rect kBitsCaption { 417, 460, 437, 470 };
 // The shaping curve's selector, between the graph lamp and the knobs.
 inline constexpr Rect kCurveSelector { 263, 460, 333, 472 };
+// "Auto Blank", between the meter and the dither lamp.
+inline constexpr Point kAutoBlankLamp { 163, 466 };
 inline constexpr Point kDitherLamp { 197.5, 466 };
 inline constexpr Point kGraphLamp { 244, 466 };
 inline constexpr Point kPowerKnob { 360.5, 429.5 };

@@ -122,6 +122,7 @@ void PrintControlLabels(cairo_t* cr)
   PrintLabel(cr, { "ADAPTIVE ADJUSTMENT", centreMeter, kStripLabelBaseline, 7, 1.1, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "DITHER", kDitherLamp.x, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "GRAPH", kGraphLamp.x, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
+  PrintLabel(cr, { "BLANK", kAutoBlankLamp.x, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
   const double centreCurve = (kCurveSelector.left + kCurveSelector.right) / 2;
   PrintLabel(cr, { "CURVE", centreCurve, kStripLabelBaseline, 7, 0.9, Align::Centre }, kLabelInk);
   PrintLabel(cr, { "POWER", kPowerKnob.x, 402, 7, 1.1, Align::Centre }, kLabelInk);

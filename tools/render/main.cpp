@@ -82,6 +82,7 @@ std::string SettingsText(const RenderOptions& options)
   std::string text = std::to_string(options.bits) + " bits, power " + std::to_string(options.power) + ", dither " +
                      (options.dither ? "on" : "off") + ", curve " +
                      (options.curve == ShapingCurve::kItu468 ? "ITU-R 468" : "classic");
+  if (options.autoBlank) text += ", auto blank on";
   if (options.seed) text += ", seed " + std::to_string(*options.seed);
   return text;
 }

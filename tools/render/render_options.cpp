@@ -36,7 +36,7 @@ bool ParseNumber(std::string_view text, double lowest, double highest, double& v
 
 constexpr OptionSpec kOptions[] = {
   { "--bits", "", true },        { "--power", "", true },    { "--dither", "", true },   { "--curve", "", true },
-  { "--block", "", true },       { "--seed", "", true },     { "--plugin", "", true },   { "--demo", "", false },
+  { "--auto-blank", "", true },  { "--block", "", true },       { "--seed", "", true },     { "--plugin", "", true },   { "--demo", "", false },
   { "--out-dir", "-o", true },   { "--jobs", "-j", true },   { "--snapshot", "", true }, { "--scale", "", true },
   { "--snapshot-at", "", true }, { "--quiet", "-q", false }, { "--help", "-h", false },  { "--version", "", false },
   { "--overwrite", "", false },
@@ -69,6 +69,12 @@ bool TakeOption(const FoundOption& option, RenderOptions& options, std::string& 
     valid = value == "classic" || value == "468";
     options.curve = value == "468" ? ShapingCurve::kItu468 : ShapingCurve::kClassic;
     range = "classic or 468";
+  }
+  else if (name == "--auto-blank")
+  {
+    valid = value == "on" || value == "off";
+    options.autoBlank = value == "on";
+    range = "on or off";
   }
   else if (name == "--dither")
   {
@@ -212,9 +218,13 @@ std::string RenderUsage()
          "  --curve classic|468\n"
          "                    what the noise shaping is designed from: the classic threshold curve, or the\n"
          "                    ITU-R 468 weighting, which shapes at every sample rate (default classic)\n"
+         "  --auto-blank on|off\n"
+         "                    keep digital silence silent: input that has been exactly zero for 512 frames\n"
+         "                    comes out as exact zeros until the sound returns (default off)\n"
          "  --seed N          repeat the dither bit for bit: the same N, settings and input give the same\n"
          "                    output (default: seeded from the system, different every run)\n"
-         "  --block FRAMES    frames per process call, 1 to 1048576 (default 512)\n"
+         "  --block FRAMES    frames per process call, 1 to 1048576 (default 512); the output is the same\n"
+         "                    at any block size\n"
          "  --plugin PATH     the plug-in (default: Ombrix.clap beside this program, else ~/.clap/Ombrix.clap)\n"
          "  --demo            dither the built-in demo programme of about 10 seconds instead of an INPUT\n"
          "  -o, --out-dir D   dither every INPUT into folder D, keeping its name (.wav for a format that\n"

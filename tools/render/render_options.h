@@ -24,6 +24,7 @@ struct RenderOptions
   int power = 9;
   bool dither = true;
   ShapingCurve curve = ShapingCurve::kClassic;
+  bool autoBlank = false; // the plug-in's "Auto Blank"
   int blockFrames = 512;
   std::optional<std::uint32_t> seed; // none: the plug-in seeds itself from the system
   std::string pluginPath;            // empty: beside the program, else ~/.clap/Ombrix.clap

@@ -16,6 +16,7 @@ constexpr clap_id kDitherId = 0;
 constexpr clap_id kPowerId = 1;
 constexpr clap_id kBitsId = 2;
 constexpr clap_id kCurveId = 4;
+constexpr clap_id kAutoBlankId = 5;
 
 } // namespace
 
@@ -63,10 +64,11 @@ std::unique_ptr<RenderSession> RenderSession::Start(std::unique_ptr<host::Plugin
     }
   }
 
-  const std::array<std::pair<clap_id, double>, 4> settings { { { kDitherId, options.dither ? 1.0 : 0.0 },
+  const std::array<std::pair<clap_id, double>, 5> settings { { { kDitherId, options.dither ? 1.0 : 0.0 },
                                                                { kPowerId, double(options.power) },
                                                                { kBitsId, double(options.bits) },
-                                                               { kCurveId, double(int(options.curve)) } } };
+                                                               { kCurveId, double(int(options.curve)) },
+                                                               { kAutoBlankId, options.autoBlank ? 1.0 : 0.0 } } };
   session->plugin->FlushParams(settings);
   if (!session->plugin->Activate(source.SampleRate(), 1, std::uint32_t(options.blockFrames)))
   {
