@@ -185,12 +185,9 @@ void DitherProcessor::RenderRun(double** inputs, double** outputs, int firstFram
   {
     const std::size_t channel = std::size_t(c);
     const uint32_t* words = period.words[channel];
-    lanes[c] = KernelLane { inputs[c] + firstFrame,
-                            outputs[c] + firstFrame,
-                            nullptr,
+    lanes[c] = KernelLane { inputs[c] + firstFrame, outputs[c] + firstFrame,
                             words ? words + std::size_t(period.position) * std::size_t(WordsPerFrame(shaped)) : nullptr,
-                            &channelStates[channel],
-                            period.sumSquares[channel] };
+                            &channelStates[channel], period.sumSquares[channel] };
   }
   const KernelBlock block { frames,
                             filter.coefficients.data(),
@@ -245,8 +242,7 @@ void DitherProcessor::RenderBlankingRun(double** inputs, double** outputs, int c
       const int position = period.position + s;
       const uint32_t* words = period.words[c];
       KernelLane lane[1] = { KernelLane {
-          in + s, out + s, nullptr,
-          words ? words + std::size_t(position) * std::size_t(WordsPerFrame(shaped)) : nullptr, &state,
+          in + s, out + s, words ? words + std::size_t(position) * std::size_t(WordsPerFrame(shaped)) : nullptr, &state,
           period.sumSquares[c] } };
       const KernelBlock block { end - s,
                                 filter.coefficients.data(),

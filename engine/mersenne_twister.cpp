@@ -68,29 +68,17 @@ void MersenneTwister::Twist() noexcept
   index = 0;
 }
 
-template <class Output>
-void MersenneTwister::Draw(uint32_t* words, std::size_t count, const Output& output) noexcept
+void MersenneTwister::GenerateUntempered(uint32_t* words, std::size_t count) noexcept
 {
   while (count > 0)
   {
     if (index == kStateWords) Twist();
     const std::size_t run = std::min(count, kStateWords - index);
-    const uint32_t* source = state.data() + index;
-    for (std::size_t i = 0; i < run; ++i) words[i] = output(source[i]);
+    std::copy_n(state.data() + index, run, words);
     index += run;
     words += run;
     count -= run;
   }
-}
-
-void MersenneTwister::Generate(uint32_t* words, std::size_t count) noexcept
-{
-  Draw(words, count, [](uint32_t y) { return Temper(y); });
-}
-
-void MersenneTwister::GenerateUntempered(uint32_t* words, std::size_t count) noexcept
-{
-  Draw(words, count, [](uint32_t y) { return y; });
 }
 
 } // namespace kit

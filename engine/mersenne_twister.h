@@ -1,7 +1,6 @@
 #pragma once
 // MT19937, the standard 32-bit Mersenne Twister, with bulk generation: the dither draws a
-// whole block's words at once, where the tempering of consecutive words vectorises, or leaves
-// the tempering to the kernel that uses them.
+// whole period's words at once and leaves their tempering to the kernel that uses them.
 // Produces exactly the sequence of std::mt19937 for the same seed. Not thread-safe: the
 // audio thread owns it once processing runs.
 
@@ -27,10 +26,8 @@ public:
     return Temper(state[index++]);
   }
 
-  // The next count words of the sequence, in order.
-  void Generate(uint32_t* words, std::size_t count) noexcept;
-  // The same words before their tempering, for a consumer that tempers them where it has time
-  // to spare: Temper(words[i]) is the sequence's word.
+  // The next count words of the sequence, in order, before their tempering, for a consumer
+  // that tempers them where it has time to spare: Temper(words[i]) is the sequence's word.
   void GenerateUntempered(uint32_t* words, std::size_t count) noexcept;
 
   static uint32_t Temper(uint32_t y) noexcept
@@ -42,8 +39,6 @@ public:
   }
 
 private:
-  template <class Output>
-  void Draw(uint32_t* words, std::size_t count, const Output& output) noexcept;
   void Twist() noexcept;
 
   std::array<uint32_t, kStateWords> state {};

@@ -177,10 +177,11 @@ private:
 
 using TemperedWords = uint32_t __attribute__((vector_size(16)));
 
-// The uniforms of two untempered words at a (lane 0) and two at b (lane 1), as UniformFromWords
-// makes them from the tempered words: MT19937's tempering of all four at once, then the 53 bits
-// split at bit 32 and each half converted exactly by placing it in the significand of a power
-// of two, so that no integer conversion instruction is needed.
+// The uniforms in [0, 1) of two untempered words at a (lane 0) and two at b (lane 1):
+// MT19937's tempering of all four at once, then each pair's 53 random bits (the second word
+// supplies the high 32, the first the low 21) split at bit 32 and each half converted exactly
+// by placing it in the significand of a power of two, so that no integer conversion
+// instruction is needed.
 [[gnu::always_inline]] inline Pair Uniforms(const uint32_t* a, const uint32_t* b) noexcept
 {
   TemperedWords y = { a[0], a[1], b[0], b[1] };
@@ -209,25 +210,8 @@ public:
   void Store(KernelLane*) const noexcept {}
 };
 
-template <bool Shaped, int Lanes>
-class DitherStream<DitherSource::kValues, Shaped, Lanes>
-{
-public:
-  explicit DitherStream(const KernelLane* lanes) noexcept
-      : first(lanes[0].dither)
-      , second(Lanes == 2 ? lanes[1].dither : lanes[0].dither)
-  {
-  }
-  [[gnu::always_inline]] Pair Next(int s) noexcept { return Pair { first[s], second[s] }; }
-  void Store(KernelLane*) const noexcept {}
-
-private:
-  const double* first;
-  const double* second;
-};
-
 // Triangular dither made from the words as the kernel goes, in the time the feedback chain
-// leaves the processor idle; the same values, in the same order, as DitherDraw makes.
+// leaves the processor idle.
 template <bool Shaped, int Lanes>
 class DitherStream<DitherSource::kWords, Shaped, Lanes>
 {
@@ -342,7 +326,7 @@ template <class History, DitherSource Source, int Lanes, class Floor>
 }
 
 using RunFunction = void (*)(KernelLane*, const KernelBlock&) noexcept;
-constexpr int kSourceCount = 3;
+constexpr int kSourceCount = 2;
 constexpr int kTapCounts = kMaxShapingTaps + 1;
 
 template <int Taps, DitherSource Source, int Lanes>
@@ -364,8 +348,7 @@ template <int Lanes>
 constexpr std::array<std::array<RunFunction, kTapCounts>, kSourceCount> RoundingRuns()
 {
   constexpr auto taps = std::make_index_sequence<kTapCounts> {};
-  return { RoundingRuns<DitherSource::kNone, Lanes>(taps), RoundingRuns<DitherSource::kValues, Lanes>(taps),
-           RoundingRuns<DitherSource::kWords, Lanes>(taps) };
+  return { RoundingRuns<DitherSource::kNone, Lanes>(taps), RoundingRuns<DitherSource::kWords, Lanes>(taps) };
 }
 
 // By lanes - 1, source and tap count.
@@ -375,9 +358,8 @@ constexpr std::array<std::array<std::array<RunFunction, kTapCounts>, kSourceCoun
 
 // The ITU-R 468 designs' tap count, by lanes - 1 and source.
 constexpr std::array<std::array<RunFunction, kSourceCount>, 2> kLongestRoundingRuns = {
-  { { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 1>, &RunRounding<kMaxFeedbackTaps, DitherSource::kValues, 1>,
-      &RunRounding<kMaxFeedbackTaps, DitherSource::kWords, 1> },
-    { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 2>, &RunRounding<kMaxFeedbackTaps, DitherSource::kValues, 2>,
+  { { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 1>, &RunRounding<kMaxFeedbackTaps, DitherSource::kWords, 1> },
+    { &RunRounding<kMaxFeedbackTaps, DitherSource::kNone, 2>,
       &RunRounding<kMaxFeedbackTaps, DitherSource::kWords, 2> } }
 };
 
@@ -397,8 +379,6 @@ void RunTruncating(KernelLane* lanes, const KernelBlock& block) noexcept
   {
   case DitherSource::kNone:
     return RunTruncating<DitherSource::kNone, Lanes>(lanes, block);
-  case DitherSource::kValues:
-    return RunTruncating<DitherSource::kValues, Lanes>(lanes, block);
   case DitherSource::kWords:
     return RunTruncating<DitherSource::kWords, Lanes>(lanes, block);
   }

@@ -26,17 +26,15 @@ struct ChannelDitherState
 // Where a run's dither comes from; the same for every lane of the run.
 enum class DitherSource
 {
-  kNone,   // the switch was off for every frame: nothing is added
-  kValues, // KernelLane::dither holds every frame's value, already scaled by the gain
-  kWords,  // KernelLane::words holds the engine's words of every frame in draw order, not yet
-           // tempered, from which the kernel makes the triangular dither with the channel's gain
+  kNone,  // the switch is off: nothing is added
+  kWords, // KernelLane::words holds the engine's words of every frame in draw order, not yet
+          // tempered, from which the kernel makes the triangular dither with the channel's gain
 };
 
 struct KernelLane
 {
   const double* input;
   double* output;
-  const double* dither;      // DitherSource::kValues
   const uint32_t* words;     // DitherSource::kWords: WordsPerFrame(shaped) a frame
   ChannelDitherState* state; // kWords also advances its previousUniform
   double sumSquares;         // accumulated over the lane's frames

@@ -1,8 +1,9 @@
-// A run's dither and requantisation: the switch read on, off or changing within the run, one
-// lane or two, every tap count, the shallowest to the deepest grid, either rounding path. The
-// kernel with the dither DitherDraw draws gives, bit for bit, the output, error ring, uniforms,
-// graph sums and squares of the plain recursion fed the same switch reads.
+// A run's dither and requantisation: the switch on or off, one lane or two, every tap count,
+// the shallowest to the deepest grid, either rounding path. The kernel with the words
+// DitherDraw draws gives, bit for bit, the output, error ring, uniforms, graph sums and squares
+// of the plain recursion with the same switch.
 #include "engine/dither_draw.h"
+#include "engine/requantise_kernel.h"
 #include "engine/shaping_designs.h"
 #include "framework/flush_denormals.h"
 #include "reference_dither.h"
@@ -11,7 +12,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <vector>
 
@@ -27,21 +27,6 @@ bool SameBits(double a, double b)
 {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-struct SwitchPattern
-{
-  const char* name;
-  std::function<bool(int frame)> on; // the switch as read at frame of the whole programme
-};
-
-const SwitchPattern kPatterns[] = {
-  { "on", [](int) { return true; } },
-  { "off", [](int) { return false; } },
-  { "turned off at frame 150", [](int frame) { return frame < 150; } },
-  { "turned on at frame 90", [](int frame) { return frame >= 90; } },
-  { "off every third frame", [](int frame) { return frame % 3 != 2; } },
-  { "scattered", [](int frame) { return (uint32_t(frame) * 2654435761u) >> 31 != 0; } },
-};
 
 // Clipped input, NaN, infinities, exact grid values and signed zeros among a sine.
 std::vector<double> Programme(int frames, int offset, int lane)
@@ -65,7 +50,7 @@ struct Case
   int taps;
   int lanes;
   int bits;
-  const SwitchPattern* pattern;
+  bool ditherOn;
   bool hardwareRounding;
 };
 
@@ -100,27 +85,19 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
     std::vector<std::vector<bool>> switchReads;
     std::vector<KernelLane> lanes;
     std::vector<std::vector<double>> out(std::size_t(c.lanes), std::vector<double>(std::size_t(frames), -9.0));
-    int dithered[2] = { 0, 0 };
     for (int lane = 0; lane < c.lanes; ++lane)
     {
       in.push_back(Programme(frames, offset, lane));
-      switchReads.emplace_back();
-      for (int f = 0; f < frames; ++f)
-      {
-        // The second lane's switch reads run a few frames behind the first's.
-        const bool on = c.pattern->on(offset + f - 7 * lane);
-        draw.Reads(lane)[f] = on ? 1 : 0;
-        switchReads.back().push_back(on);
-        dithered[lane] += on ? 1 : 0;
-      }
-      lanes.push_back(
-          { in.back().data(), out[std::size_t(lane)].data(), nullptr, nullptr, &states[std::size_t(lane)], 0.0 });
+      switchReads.emplace_back(std::size_t(frames), c.ditherOn);
+      lanes.push_back({ in.back().data(), out[std::size_t(lane)].data(),
+                        c.ditherOn ? draw.DrawLane(engine, lane, frames, c.taps > 0) : nullptr,
+                        &states[std::size_t(lane)], 0.0 });
     }
     std::vector<double> signalSum(std::size_t(frames), held);
     std::vector<double> noiseSum(std::size_t(frames), held);
     {
       ScopedFlushDenormals flush;
-      const DitherSource source = draw.Draw(engine, lanes, dithered, frames, c.taps > 0);
+      const DitherSource source = c.ditherOn ? DitherSource::kWords : DitherSource::kNone;
       const KernelBlock block { frames, coefficients.data(), c.taps, scale, signalSum.data(), noiseSum.data(), frames,
                                 0,      sumsAreMeans,        source };
       RunRequantiseKernel(lanes, block, c.hardwareRounding);
@@ -170,7 +147,7 @@ void RunCase(const Case& c, const std::vector<double>& coefficients)
   }
 }
 
-TEST(DitherDraw, EveryTapCountLaneCountAndSwitchPatternMatchesThePlainRecursion)
+TEST(DitherDraw, EveryTapCountLaneCountAndSwitchMatchesThePlainRecursion)
 {
   ShapingDesigns designs;
   designs.Design(48000.0);
@@ -178,58 +155,17 @@ TEST(DitherDraw, EveryTapCountLaneCountAndSwitchPatternMatchesThePlainRecursion)
   for (int taps = 0; taps <= 12 || taps == kItu468Taps; taps = taps == 12 ? kItu468Taps : taps + 1)
     for (const int lanes : { 1, 2 })
       for (const int bits : { 6, 16, 24, 32 })
-        for (const SwitchPattern& pattern : kPatterns)
+        for (const bool ditherOn : { true, false })
           for (const bool hardwareRounding : { true, false })
           {
             if (hardwareRounding && !HasHardwareRounding()) continue;
-            SCOPED_TRACE(testing::Message() << taps << " taps, " << lanes << " lanes, " << bits << " bits, switch "
-                                            << pattern.name << (hardwareRounding ? ", rounding" : ", truncating"));
-            RunCase({ taps, lanes, bits, &pattern, hardwareRounding },
+            SCOPED_TRACE(testing::Message()
+                         << taps << " taps, " << lanes << " lanes, " << bits << " bits, switch "
+                         << (ditherOn ? "on" : "off") << (hardwareRounding ? ", rounding" : ", truncating"));
+            RunCase({ taps, lanes, bits, ditherOn, hardwareRounding },
                     taps == kItu468Taps ? designs.For(ShapingCurve::kItu468, 12).coefficients
                                         : designs.ForPower(taps).coefficients);
           }
-}
-
-// Which source the kernel is told: the words while every frame of every lane is dithered,
-// nothing while none is, values made by the draw otherwise. Only dithered frames draw words.
-TEST(DitherDraw, SourceFollowsTheSwitchReads)
-{
-  struct Row
-  {
-    const char* what;
-    int frames;
-    int dithered[2];
-    int lanes;
-    DitherSource expected;
-  };
-  const Row rows[] = {
-    { "both lanes on", 10, { 10, 10 }, 2, DitherSource::kWords },
-    { "both lanes off", 10, { 0, 0 }, 2, DitherSource::kNone },
-    { "one lane on, the other off", 10, { 10, 0 }, 2, DitherSource::kValues },
-    { "one lane changing", 10, { 10, 4 }, 2, DitherSource::kValues },
-    { "one lane on", 10, { 10, 0 }, 1, DitherSource::kWords },
-    { "no frames", 0, { 0, 0 }, 2, DitherSource::kNone },
-  };
-  for (const Row& row : rows)
-  {
-    SCOPED_TRACE(row.what);
-    MersenneTwister engine(kSeed);
-    MersenneTwister unused(kSeed);
-    DitherDraw draw;
-    draw.Resize(16);
-    std::vector<ChannelDitherState> states(2);
-    std::vector<KernelLane> lanes;
-    for (int lane = 0; lane < row.lanes; ++lane)
-    {
-      for (int f = 0; f < row.frames; ++f) draw.Reads(lane)[f] = f < row.dithered[lane] ? 1 : 0;
-      lanes.push_back({ nullptr, nullptr, nullptr, nullptr, &states[std::size_t(lane)], 0.0 });
-    }
-    EXPECT_EQ(draw.Draw(engine, lanes, row.dithered, row.frames, true), row.expected);
-    // Two words a dithered frame went: the engine's next word is the one after them.
-    uint32_t skipped[64];
-    unused.Generate(skipped, std::size_t(2 * (row.dithered[0] + (row.lanes == 2 ? row.dithered[1] : 0))));
-    EXPECT_EQ(engine(), unused());
-  }
 }
 
 } // namespace

@@ -18,7 +18,9 @@ TEST(MersenneTwister, TenThousandthWordOfTheDefaultSeedIsTheStandardsValue)
   EXPECT_EQ(word, 4123659995u);
 }
 
-TEST(MersenneTwister, BulkAndSingleDrawsFollowTheStandardSequence)
+// Untempered bulk draws, tempered afterwards, are the same sequence and leave the engine where
+// single draws would.
+TEST(MersenneTwister, UntemperedDrawsTemperedFollowTheStandardSequence)
 {
   for (const uint32_t seed : { 0u, 1u, 20261210u, 0xffffffffu })
   {
@@ -26,29 +28,8 @@ TEST(MersenneTwister, BulkAndSingleDrawsFollowTheStandardSequence)
     std::mt19937 standard(seed);
     MersenneTwister engine(seed);
     // Runs of awkward lengths cross the 624-word refills at every offset.
-    const std::size_t runs[] = { 1, 623, 2, 624, 625, 7, 1300, 0, 3 };
+    const std::size_t runs[] = { 1, 623, 2, 624, 625, 7, 1300, 0, 3, 5 };
     for (const std::size_t run : runs)
-    {
-      std::vector<uint32_t> words(run + 1);
-      engine.Generate(words.data(), run);
-      words[run] = engine();
-      for (std::size_t i = 0; i <= run; ++i)
-        ASSERT_EQ(words[i], uint32_t(standard())) << "run " << run << " word " << i;
-    }
-  }
-}
-
-// Untempered bulk draws, tempered afterwards, are the same sequence and leave the engine where
-// tempered ones would.
-TEST(MersenneTwister, UntemperedDrawsTemperedFollowTheStandardSequence)
-{
-  for (const uint32_t seed : { 0u, 20261210u })
-  {
-    SCOPED_TRACE(seed);
-    std::mt19937 standard(seed);
-    MersenneTwister engine(seed);
-    for (const std::size_t run :
-         { std::size_t(1), std::size_t(623), std::size_t(1300), std::size_t(0), std::size_t(5) })
     {
       std::vector<uint32_t> words(run + 1);
       engine.GenerateUntempered(words.data(), run);

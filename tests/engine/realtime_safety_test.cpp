@@ -1,6 +1,5 @@
 // The audio path allocates nothing: every block configuration, parameter changes and host
 // resets between blocks; nor do activations once the engine is sized.
-#include "engine/dither_draw.h"
 #include "engine_fixture.h"
 #include "support/allocation_counter.h"
 #include "support/lock_counter.h"
@@ -150,44 +149,6 @@ TEST(RealtimeSafety, CurveChangesNeitherAllocateNorLock)
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(locks, 0u);
   }
-}
-
-// A run whose switch changed within it has its dither made from the words, frame by frame,
-// in storage sized beforehand.
-TEST(RealtimeSafety, DitherDrawnWhereTheSwitchChangedNeverAllocates)
-{
-  MersenneTwister random(1);
-  DitherDraw draw;
-  draw.Resize(512);
-  std::vector<ChannelDitherState> states(2);
-  for (ChannelDitherState& state : states) state.errorHistory.assign(12, 0.0);
-  std::vector<std::vector<double>> in(2, Sine(512, 0.5, 0.01));
-  std::vector<std::vector<double>> out(2, std::vector<double>(512));
-  std::vector<double> sums(1024);
-  const double coefficients[12] = { 0.5, -0.25 };
-  AllocationScope scope;
-  for (const int taps : { 0, 2 })
-    for (const std::size_t laneCount : { std::size_t(1), std::size_t(2) })
-    {
-      int dithered[2] = { 0, 0 };
-      KernelLane lanes[2];
-      for (std::size_t lane = 0; lane < laneCount; ++lane)
-      {
-        for (int f = 0; f < 512; ++f)
-        {
-          draw.Reads(int(lane))[f] = f % 5 < 2 ? 1 : 0;
-          dithered[lane] += f % 5 < 2 ? 1 : 0;
-        }
-        lanes[lane] = { in[lane].data(), out[lane].data(), nullptr, nullptr, &states[lane], 0.0 };
-      }
-      const std::span<KernelLane> run(lanes, laneCount);
-      const DitherSource source = draw.Draw(random, run, dithered, 512, taps > 0);
-      EXPECT_EQ(source, DitherSource::kValues);
-      RunRequantiseKernel(run,
-                          { 512, coefficients, taps, 32768.0, sums.data(), sums.data() + 512, 512, 0, false, source },
-                          HasHardwareRounding());
-    }
-  EXPECT_EQ(scope.Count(), 0u);
 }
 
 // The designs of every curve and power go into storage made with the engine: activations at other rates

@@ -17,14 +17,15 @@ namespace
 struct LaneData
 {
   std::vector<double> input;
-  std::vector<double> dither;
+  std::vector<uint32_t> words; // untempered, WordsPerFrame(true) a frame
   std::vector<double> output;
   ChannelDitherState state;
 };
 
-// Runs one or two lanes with the given rounding path; returns the outputs.
+// Runs one or two lanes with the given rounding path, dithered from their words or not at all;
+// returns the outputs.
 std::vector<std::vector<double>> RunLanes(std::vector<LaneData> lanes, const std::vector<double>& coefficients,
-                                          double scale, bool hardwareRounding)
+                                          double scale, DitherSource source, bool hardwareRounding)
 {
   const int frames = int(lanes[0].input.size());
   std::vector<double> signalSum(std::size_t(frames), 0.0);
@@ -34,11 +35,11 @@ std::vector<std::vector<double>> RunLanes(std::vector<LaneData> lanes, const std
   {
     lane.output.assign(std::size_t(frames), 0.0);
     lane.state.errorHistory.assign(std::size_t(kMaxFeedbackTaps), 0.0);
-    kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.dither.data(), nullptr, &lane.state, 0.0 });
+    kernelLanes.push_back({ lane.input.data(), lane.output.data(), lane.words.data(), &lane.state, 0.0 });
   }
   const KernelBlock block {
-    frames, coefficients.data(),  int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames, 0,
-    false,  DitherSource::kValues
+    frames, coefficients.data(), int(coefficients.size()), scale, signalSum.data(), noiseSum.data(), frames, 0, false,
+    source
   };
   RunRequantiseKernel(kernelLanes, block, hardwareRounding);
   std::vector<std::vector<double>> outputs;
@@ -53,29 +54,26 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 
 TEST(RequantiseKernel, BothRoundingPathsAreFloorExactly)
 {
-  // Values of scale * w + 0.5 + d right at and next to integers, negative and positive,
-  // where a rounding shortcut would go wrong.
+  // Values of scale * w + 0.5 right at and next to integers, negative and positive, where a
+  // rounding shortcut would go wrong.
   const double scale = 32768.0;
   std::vector<double> input;
-  std::vector<double> dither;
   for (const double step : { -3.0, -1.0, 0.0, 1.0, 2.0, 1000.0, -32768.0, 32767.0 })
     for (const double offset : { -0.5, -0.25, 0.0, 0.25, 0.5 })
-      for (const double d : { 0.0, 0.5, -0.5, std::nextafter(0.5, 0.0), std::nextafter(-0.5, 0.0), 1e-17, -1e-17 })
-      {
-        input.push_back((step + offset) / scale);
-        dither.push_back(d);
-      }
+    {
+      const double x = (step + offset) / scale;
+      for (const double nudged : { x, std::nextafter(x, -2.0), std::nextafter(x, 2.0) }) input.push_back(nudged);
+    }
   std::vector<double> expected;
-  for (std::size_t i = 0; i < input.size(); ++i)
-    expected.push_back(std::floor(scale * std::clamp(input[i], -1.0, 1.0) + 0.5 + dither[i]) / scale);
+  for (const double x : input) expected.push_back(std::floor(scale * std::clamp(x, -1.0, 1.0) + 0.5) / scale);
 
   for (const bool hardware : { false, true })
   {
     if (hardware && !HasHardwareRounding()) continue;
     SCOPED_TRACE(hardware ? "rounding instruction" : "truncation");
-    const auto outputs = RunLanes({ { input, dither, {}, {} } }, {}, scale, hardware);
+    const auto outputs = RunLanes({ { input, {}, {}, {} } }, {}, scale, DitherSource::kNone, hardware);
     for (std::size_t i = 0; i < input.size(); ++i)
-      ASSERT_EQ(outputs[0][i], expected[i]) << "input " << input[i] * scale << " steps, dither " << dither[i];
+      ASSERT_EQ(outputs[0][i], expected[i]) << "input " << input[i] * scale << " steps";
   }
 }
 
@@ -84,7 +82,6 @@ TEST(RequantiseKernel, RoundingPathsAgreeBitForBitWithFeedback)
   if (!HasHardwareRounding()) GTEST_SKIP() << "this processor has only the truncating path";
   std::mt19937 random(3);
   std::uniform_real_distribution<double> signal(-1.2, 1.2);
-  std::uniform_real_distribution<double> noise(-1.0, 1.0);
   // A tap count of Classic's and the 16 of ITU-R 468's designs.
   const std::vector<double> sevenTaps { 1.1, -0.6, 0.3, -0.15, 0.08, -0.02, 0.01 };
   const std::vector<double> sixteenTaps { 1.5,  -0.9, 0.5,  -0.3,  0.2,   -0.12, 0.08,  -0.05,
@@ -94,14 +91,14 @@ TEST(RequantiseKernel, RoundingPathsAgreeBitForBitWithFeedback)
     for (int s = 0; s < 4096; ++s)
     {
       lane.input.push_back(signal(random));
-      lane.dither.push_back(noise(random));
+      for (int w = 0; w < WordsPerFrame(true); ++w) lane.words.push_back(uint32_t(random()));
     }
   for (const std::vector<double>& coefficients : { sevenTaps, sixteenTaps })
     for (const double scale : { 32.0, 32768.0, 2147483648.0 })
     {
       SCOPED_TRACE(testing::Message() << coefficients.size() << " taps, scale " << scale);
-      const auto truncated = RunLanes(lanes, coefficients, scale, false);
-      const auto rounded = RunLanes(lanes, coefficients, scale, true);
+      const auto truncated = RunLanes(lanes, coefficients, scale, DitherSource::kWords, false);
+      const auto rounded = RunLanes(lanes, coefficients, scale, DitherSource::kWords, true);
       EXPECT_TRUE(SameBits(truncated[0], rounded[0]));
       EXPECT_TRUE(SameBits(truncated[1], rounded[1]));
     }
