@@ -6,13 +6,16 @@
 
 #include "clap/clap_abi.h"
 #include "clap/clap_plugin_base.h"
+#include "engine/ombrix_params.h"
 #include "plugin/ombrix.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/in_process_host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kit::fuzz
@@ -125,17 +128,31 @@ public:
   }
 
   // One stereo 64-bit block of frames frames (at most kMaxFrames) over the given input, with
-  // the given events; checks that every output sample is finite and a code of the grid.
+  // the given events; checks that every output sample is finite and a code of the grid. A
+  // period takes the "Target Bits" in force at its first frame, at most kPeriodFrames - 1 frames
+  // before any frame of this block, so each sample must lie on the finest grid the parameter
+  // held from then on (a coarser grid's codes lie on a finer one).
   void ProcessAndCheck(const std::vector<double>& left, const std::vector<double>& right, std::uint32_t frames,
                        const clap_input_events* events)
   {
+    NoteGrid(framesDone, Ombrix().Processor().QuantScale());
+    if (events)
+      for (std::uint32_t i = 0; i < events->size(events); ++i)
+      {
+        const clap_event_header* header = events->get(events, i);
+        if (!header || header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value)) continue;
+        const auto* event = reinterpret_cast<const clap_event_param_value*>(header);
+        if (event->param_id == kParamTargetBits) NoteGrid(framesDone + header->time, FinestScaleFor(event->value));
+      }
     std::copy_n(left.begin(), frames, inLeft.begin());
     std::copy_n(right.begin(), frames, inRight.begin());
     double* inputs[] = { inLeft.data(), inRight.data() };
     double* outputs[] = { outLeft.data(), outRight.data() };
     Require(test::ProcessOnePort(plugin, inputs, 2, outputs, 2, frames, events, &discard) != CLAP_PROCESS_ERROR,
             "a well-formed block is processed");
-    const double scale = Ombrix().Processor().QuantScale();
+    NoteGrid(framesDone + frames, Ombrix().Processor().QuantScale());
+    const double scale = FinestGridSince(framesDone > kPeriodFrames ? framesDone - kPeriodFrames : 0);
+    framesDone += frames;
     for (const std::vector<double>* channel : { &outLeft, &outRight })
       for (std::uint32_t i = 0; i < frames; ++i)
       {
@@ -146,6 +163,33 @@ public:
   }
 
 private:
+  static constexpr std::uint64_t kPeriodFrames = 512;
+
+  // The scale of the finest grid a "Target Bits" value can mean: the value as the parameter
+  // takes it, rounded up; a value that is not finite as the finest grid of all.
+  static double FinestScaleFor(double bits)
+  {
+    const double whole = std::isfinite(bits) ? std::clamp(std::ceil(bits), 6.0, 32.0) : 32.0;
+    return std::ldexp(1.0, int(whole) - 1);
+  }
+  // From frame on, the grid scale was scale (events may come in any order of time).
+  void NoteGrid(std::uint64_t frame, double scale)
+  {
+    const auto later = std::upper_bound(grids.begin(), grids.end(), frame,
+                                        [](std::uint64_t at, const auto& grid) { return at < grid.first; });
+    grids.emplace(later, frame, scale);
+  }
+  // The finest grid in force at any frame from frame on; what came before it is let go.
+  double FinestGridSince(std::uint64_t frame)
+  {
+    std::size_t first = 0;
+    while (first + 1 < grids.size() && grids[first + 1].first <= frame) ++first;
+    grids.erase(grids.begin(), grids.begin() + std::ptrdiff_t(first));
+    double finest = 0.0;
+    for (const auto& grid : grids) finest = std::max(finest, grid.second);
+    return finest;
+  }
+
   FuzzPlugin()
   {
     discard.try_push = [](const clap_output_events*, const clap_event_header*) { return true; };
@@ -177,6 +221,8 @@ private:
   std::vector<double> inRight = std::vector<double>(kMaxFrames);
   std::vector<double> outLeft = std::vector<double>(kMaxFrames);
   std::vector<double> outRight = std::vector<double>(kMaxFrames);
+  std::uint64_t framesDone = 0;                          // by every block so far
+  std::vector<std::pair<std::uint64_t, double>> grids; // (from frame, grid scale), in frame order
 };
 
 // Input samples for a block: fuzzed doubles, or a quiet constant when the input has run out.
