@@ -167,6 +167,31 @@ void DitherProcessor::DrawWords(int channelCount) noexcept
       period.words[std::size_t(c)] = ditherDraw.DrawLane(randomEngine, c, kPeriodFrames, period.filter->tapCount > 0);
 }
 
+KernelLane DitherProcessor::PeriodLane(const double* input, double* output, int channel, int position) noexcept
+{
+  const std::size_t c = std::size_t(channel);
+  const uint32_t* words = period.words[c];
+  const bool shaped = period.filter->tapCount > 0;
+  return KernelLane { input, output,
+                      words ? words + std::size_t(position) * std::size_t(WordsPerFrame(shaped)) : nullptr,
+                      &channelStates[c], period.sumSquares[c] };
+}
+
+KernelBlock DitherProcessor::PeriodBlock(int frames, int position, bool sumsAreMeans) noexcept
+{
+  const ShapingFilter& filter = *period.filter;
+  return KernelBlock { frames,
+                       filter.coefficients.data(),
+                       filter.tapCount,
+                       period.scale,
+                       signalSum.data(),
+                       noiseSum.data(),
+                       period.analysed ? kPeriodFrames : 0,
+                       position,
+                       sumsAreMeans,
+                       period.dithered ? DitherSource::kWords : DitherSource::kNone };
+}
+
 void DitherProcessor::RenderRun(double** inputs, double** outputs, int firstFrame, int frames,
                                 int channelCount) noexcept
 {
@@ -178,28 +203,11 @@ void DitherProcessor::RenderRun(double** inputs, double** outputs, int firstFram
   }
 
   // The channels side by side; each frame's sums are written as the mean over them.
-  const ShapingFilter& filter = *period.filter;
-  const bool shaped = filter.tapCount > 0;
   KernelLane lanes[kMaxChannels];
   for (int c = 0; c < channelCount; ++c)
-  {
-    const std::size_t channel = std::size_t(c);
-    const uint32_t* words = period.words[channel];
-    lanes[c] = KernelLane { inputs[c] + firstFrame, outputs[c] + firstFrame,
-                            words ? words + std::size_t(period.position) * std::size_t(WordsPerFrame(shaped)) : nullptr,
-                            &channelStates[channel], period.sumSquares[channel] };
-  }
-  const KernelBlock block { frames,
-                            filter.coefficients.data(),
-                            filter.tapCount,
-                            period.scale,
-                            signalSum.data(),
-                            noiseSum.data(),
-                            period.analysed ? kPeriodFrames : 0,
-                            period.position,
-                            true,
-                            period.dithered ? DitherSource::kWords : DitherSource::kNone };
-  RunRequantiseKernel(std::span<KernelLane>(lanes, std::size_t(channelCount)), block, hardwareRounding);
+    lanes[c] = PeriodLane(inputs[c] + firstFrame, outputs[c] + firstFrame, c, period.position);
+  RunRequantiseKernel(std::span<KernelLane>(lanes, std::size_t(channelCount)),
+                      PeriodBlock(frames, period.position, true), hardwareRounding);
   for (int c = 0; c < channelCount; ++c) period.sumSquares[std::size_t(c)] = lanes[c].sumSquares;
 }
 
@@ -209,8 +217,6 @@ void DitherProcessor::RenderBlankingRun(double** inputs, double** outputs, int c
   const std::size_t c = std::size_t(channel);
   const double* in = inputs[channel] + firstFrame;
   double* out = outputs[channel] + firstFrame;
-  const ShapingFilter& filter = *period.filter;
-  const bool shaped = filter.tapCount > 0;
   ChannelDitherState& state = channelStates[c];
 
   int s = 0;
@@ -240,21 +246,8 @@ void DitherProcessor::RenderBlankingRun(double** inputs, double** outputs, int c
     if (end > s)
     {
       const int position = period.position + s;
-      const uint32_t* words = period.words[c];
-      KernelLane lane[1] = { KernelLane {
-          in + s, out + s, words ? words + std::size_t(position) * std::size_t(WordsPerFrame(shaped)) : nullptr, &state,
-          period.sumSquares[c] } };
-      const KernelBlock block { end - s,
-                                filter.coefficients.data(),
-                                filter.tapCount,
-                                period.scale,
-                                signalSum.data(),
-                                noiseSum.data(),
-                                period.analysed ? kPeriodFrames : 0,
-                                position,
-                                false,
-                                period.dithered ? DitherSource::kWords : DitherSource::kNone };
-      RunRequantiseKernel(lane, block, hardwareRounding);
+      KernelLane lane[1] = { PeriodLane(in + s, out + s, channel, position) };
+      RunRequantiseKernel(lane, PeriodBlock(end - s, position, false), hardwareRounding);
       period.sumSquares[c] = lane[0].sumSquares;
     }
     silentFrames[c] = std::min(silent, kBlankAfterFrames);

@@ -130,6 +130,10 @@ private:
   void StartPeriod(int blockFrame, int channelCount) noexcept;
   // Draws the period's words for channels that have none yet.
   void DrawWords(int channelCount) noexcept;
+  // The kernel's view of channel's frames from position in the period, and of frames frames of
+  // the period from position; sumsAreMeans when the run takes every channel at once.
+  [[nodiscard]] KernelLane PeriodLane(const double* input, double* output, int channel, int position) noexcept;
+  [[nodiscard]] KernelBlock PeriodBlock(int frames, int position, bool sumsAreMeans) noexcept;
   void RenderRun(double** inputs, double** outputs, int firstFrame, int frames, int channelCount) noexcept;
   // One channel's run while blanking may start or stop inside it.
   void RenderBlankingRun(double** inputs, double** outputs, int channel, int firstFrame, int frames) noexcept;
