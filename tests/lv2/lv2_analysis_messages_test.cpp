@@ -24,6 +24,7 @@ namespace kit
 namespace
 {
 
+using test::AnalysisPortBuffers;
 using test::Lv2Instance;
 
 const std::filesystem::path kPictureFolder = std::filesystem::path(OMBRIX_TEST_ARTIFACTS) / "lv2";
@@ -251,12 +252,9 @@ TEST(Lv2AnalysisPort, MessagesOnlyWhileAUiAsksAndWithinTheCapacity)
 {
   Lv2Instance lv2(1, 48000.0, { true, 4096 });
   lv2.ConnectAll(4096);
-  std::vector<std::uint64_t> output(Lv2AnalysisWriter::kPortBytes / 8 * 2, 0);
-  std::vector<std::uint64_t> input(64, 0);
-  auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.data());
-  auto* in = reinterpret_cast<LV2_Atom_Sequence*>(input.data());
-  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), out);
-  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), in);
+  AnalysisPortBuffers ports(lv2, 2 * Lv2AnalysisWriter::kPortBytes);
+  LV2_Atom_Sequence* out = ports.Out();
+  LV2_Atom_Sequence* in = ports.In();
   lv2.controls[kParamDither] = 1.0f;
   lv2.Activate();
   const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
@@ -274,7 +272,7 @@ TEST(Lv2AnalysisPort, MessagesOnlyWhileAUiAsksAndWithinTheCapacity)
       *event = { { 0 }, { 0, wantedType } };
       in->atom.size += sizeof(LV2_Atom_Event);
     }
-    out->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 };
+    ports.OfferOutput();
     lv2.Run(4096);
     EXPECT_EQ(out->atom.type, sequenceType);
     EXPECT_LE(out->atom.size + sizeof(LV2_Atom), Lv2AnalysisWriter::kPortBytes);

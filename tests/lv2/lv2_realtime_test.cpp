@@ -21,6 +21,7 @@ namespace
 
 using test::AllocationScope;
 using test::LockScope;
+using test::AnalysisPortBuffers;
 using test::Lv2Instance;
 
 // A run of blocks as a host drives them: every control moving in every block, blocks longer
@@ -147,12 +148,9 @@ TEST(Lv2Realtime, WritingTheAnalysisMessagesNeitherAllocatesNorLocks)
 {
   Lv2Instance lv2(2, 48000.0, { true, 1024 });
   lv2.ConnectAll(1024);
-  std::vector<std::uint64_t> output(Lv2AnalysisWriter::kPortBytes / 8);
-  std::vector<std::uint64_t> input(64);
-  auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.data());
-  auto* in = reinterpret_cast<LV2_Atom_Sequence*>(input.data());
-  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), out);
-  lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), in);
+  AnalysisPortBuffers ports(lv2, Lv2AnalysisWriter::kPortBytes);
+  LV2_Atom_Sequence* out = ports.Out();
+  LV2_Atom_Sequence* in = ports.In();
   lv2.controls[kParamDither] = 1.0f;
   lv2.Activate();
   const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
@@ -172,7 +170,7 @@ TEST(Lv2Realtime, WritingTheAnalysisMessagesNeitherAllocatesNorLocks)
       *reinterpret_cast<LV2_Atom_Event*>(in + 1) = { { 0 }, { 0, wantedType } };
       in->atom.size += sizeof(LV2_Atom_Event);
     }
-    out->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 };
+    ports.OfferOutput();
     {
       AllocationScope allocationScope;
       LockScope lockScope;

@@ -21,6 +21,7 @@ namespace kit
 namespace
 {
 
+using test::AnalysisPortBuffers;
 using test::Lv2Instance;
 
 // The audio thread runs blocks without pause while the UI thread, the host's main thread,
@@ -112,12 +113,9 @@ TEST(Lv2ThreadStress, MessagesAndAnEditorOfTheInstanceTakeTurnsAtTheAnalysis)
   {
     Lv2Instance lv2(2, 48000.0, { true, 256 });
     lv2.ConnectAll(256);
-    std::vector<std::uint64_t> output(Lv2AnalysisWriter::kPortBytes / 8);
-    std::vector<std::uint64_t> input(64);
-    auto* out = reinterpret_cast<LV2_Atom_Sequence*>(output.data());
-    auto* in = reinterpret_cast<LV2_Atom_Sequence*>(input.data());
-    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), out);
-    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), in);
+    AnalysisPortBuffers ports(lv2, Lv2AnalysisWriter::kPortBytes);
+    LV2_Atom_Sequence* out = ports.Out();
+    LV2_Atom_Sequence* in = ports.In();
     lv2.controls[kParamDither] = 1.0f;
     lv2.Activate();
     const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
@@ -138,7 +136,7 @@ TEST(Lv2ThreadStress, MessagesAndAnEditorOfTheInstanceTakeTurnsAtTheAnalysis)
             in->atom = { sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event), sequenceType };
             in->body = { 0, 0 };
             *reinterpret_cast<LV2_Atom_Event*>(in + 1) = { { 0 }, { 0, wantedType } };
-            out->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 };
+            ports.OfferOutput();
             lv2.Run(256);
             if (out->atom.size > sizeof(LV2_Atom_Sequence_Body)) messageBlocks.fetch_add(1, std::memory_order_relaxed);
             blocks.fetch_add(1, std::memory_order_release);

@@ -165,4 +165,27 @@ private:
   LV2UI_Touch touch {};
 };
 
+// The analysis output and the editor's input of an instance, on buffers of the test's own: the
+// output holds outputBytes (the port's declared size, unless a host offers more), zeroed.
+class AnalysisPortBuffers
+{
+public:
+  AnalysisPortBuffers(Lv2Instance& lv2, std::size_t outputBytes)
+      : output(outputBytes / 8, 0)
+      , input(64, 0)
+  {
+    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), Out());
+    lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), In());
+  }
+
+  [[nodiscard]] LV2_Atom_Sequence* Out() noexcept { return reinterpret_cast<LV2_Atom_Sequence*>(output.data()); }
+  [[nodiscard]] LV2_Atom_Sequence* In() noexcept { return reinterpret_cast<LV2_Atom_Sequence*>(input.data()); }
+  // Before a run, as a host does: the whole output buffer offered as the sequence's capacity.
+  void OfferOutput() noexcept { Out()->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 }; }
+
+private:
+  std::vector<std::uint64_t> output;
+  std::vector<std::uint64_t> input;
+};
+
 } // namespace kit::test
