@@ -21,6 +21,8 @@ constexpr int kCosineTurn = 4 * kGridPoints;
 // included: table entry k i kPeakStride.
 constexpr int kPeakParts = 512;
 constexpr int kPeakStride = kCosineTurn / (2 * kPeakParts);
+constexpr std::size_t kPeakPoints = kPeakParts + 1;
+constexpr std::size_t kPointsAtOnce = 8;
 // The design keeps this far below the ceilings: a measurement of the noise, a spectrum estimated
 // from a finite stretch of it, reads the total a few hundredths of a dB either way and the
 // largest of its smoothed densities some tenths high; and the density between two points of the
@@ -80,10 +82,14 @@ double LoopErrorSpectrum(double radians) noexcept
 
 Itu468Design::Itu468Design()
     : cosines(std::size_t(kCosineTurn))
-    , peakSpectrum(std::size_t(kPeakParts + 1))
+    , peakCosines(kLags * kPeakPoints)
+    , peakSpectrum(kPeakPoints)
 {
   for (int m = 0; m < kCosineTurn; ++m)
     cosines[std::size_t(m)] = std::cos(2.0 * std::numbers::pi * m / kCosineTurn);
+  for (std::size_t k = 0; k < kLags; ++k)
+    for (int i = 0; i <= kPeakParts; ++i)
+      peakCosines[k * kPeakPoints + std::size_t(i)] = cosines[std::size_t(int(k) * i * kPeakStride % kCosineTurn)];
   for (int i = 0; i <= kPeakParts; ++i)
     peakSpectrum[std::size_t(i)] = LoopErrorSpectrum(std::numbers::pi * i / kPeakParts);
 }
@@ -97,14 +103,26 @@ bool Itu468Design::KeepsCeilings(const Lags& a, double totalLimit, double peakLi
   // The error's spectrum has lags 3/12 and -1/12 only: the total noise is exact.
   const double total = (3.0 * rho[0] - 2.0 * rho[1]) / 12.0;
   if (!(total <= totalLimit * kPlainTpdf)) return false;
-  for (int i = 0; i <= kPeakParts; ++i)
+  // Eight points at a time, lag by lag: each point's sum still runs over the lags in order, but
+  // the eight sums are independent and proceed side by side in registers.
+  std::array<double, kLags> twice {};
+  for (std::size_t k = 1; k < kLags; ++k) twice[k] = 2.0 * rho[k];
+  const double limit = peakLimit * kPlainTpdf;
+  bool keeps = true;
+  for (std::size_t first = 0; first < kPeakPoints; first += kPointsAtOnce)
   {
-    double response = rho[0];
+    const std::size_t count = std::min(kPointsAtOnce, kPeakPoints - first);
+    std::array<double, kPointsAtOnce> response;
+    response.fill(rho[0]);
     for (std::size_t k = 1; k < kLags; ++k)
-      response += 2.0 * rho[k] * cosines[std::size_t(int(k) * i * kPeakStride % kCosineTurn)];
-    if (!(peakSpectrum[std::size_t(i)] * response <= peakLimit * kPlainTpdf)) return false;
+    {
+      const double* lag = peakCosines.data() + k * kPeakPoints + first;
+      for (std::size_t i = 0; i < kPointsAtOnce; ++i)
+        if (i < count) response[i] += twice[k] * lag[i];
+    }
+    for (std::size_t i = 0; i < count; ++i) keeps = keeps && peakSpectrum[first + i] * response[i] <= limit;
   }
-  return true;
+  return keeps;
 }
 
 void Itu468Design::Design(double sampleRate, std::span<ShapingFilter> filters) noexcept
