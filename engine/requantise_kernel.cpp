@@ -73,8 +73,10 @@ void StoreErrors(const Errors& errors, KernelLane* lanes, int laneCount, int tap
   }
 }
 
-// The last Taps errors in registers, newest first, for a tap count known when compiling: the
-// feedback's terms unroll and the coefficients stay at hand.
+// The last Taps errors, newest first, for a tap count known when compiling: the feedback's terms
+// unroll. The newest error stays in a register, where the next frame's feedback starts from it;
+// the older ones wait in a ring kept twice over, read at known offsets from its position, so
+// that nothing on the path from one frame's error to the next is spilled or shifted.
 template <int Taps>
 class RegisterHistory
 {
@@ -87,46 +89,45 @@ public:
     {
       const std::size_t index = std::size_t(i);
       coefficients[index] = Pair { block.coefficients[i], block.coefficients[i] };
-      errors[index] = NewestErrors(lanes, laneCount, i, Taps, block.scale);
+      ring[index] = ring[index + std::size_t(Taps)] = NewestErrors(lanes, laneCount, i, Taps, block.scale);
     }
+    if constexpr (Taps > 0) newest = ring[0];
   }
 
   // The newest error meets coefficient 0; subtracted term by term in that order.
   [[gnu::always_inline]] Pair Feedback(Pair v) const noexcept
   {
-    return Subtract(v, std::make_index_sequence<std::size_t(Taps)> {});
+    if constexpr (Taps > 0)
+    {
+      v = v - newest * coefficients[0];
+      const Pair* older = ring.data() + position;
+      for (std::size_t i = 1; i < std::size_t(Taps); ++i) v = v - older[i] * coefficients[i];
+    }
+    return v;
   }
 
   [[gnu::always_inline]] void Push(Pair error) noexcept
   {
     if constexpr (Taps > 0)
     {
-      Shift(std::make_index_sequence<std::size_t(Taps - 1)> {});
-      errors[0] = error;
+      position = position == 0 ? Taps - 1 : position - 1;
+      ring[std::size_t(position)] = ring[std::size_t(position + Taps)] = error;
+      newest = error;
     }
   }
 
   void Store(KernelLane* lanes, int laneCount, int frames, double inverseScale) const noexcept
   {
     if constexpr (Taps > 0)
-      StoreErrors([this](int i) { return errors[std::size_t(i)]; }, lanes, laneCount, Taps, frames, inverseScale);
+      StoreErrors([this](int i) { return ring[std::size_t(position + i)]; }, lanes, laneCount, Taps, frames,
+                  inverseScale);
   }
 
 private:
-  template <std::size_t... I>
-  [[gnu::always_inline]] Pair Subtract(Pair v, std::index_sequence<I...>) const noexcept
-  {
-    ((v = v - errors[I] * coefficients[I]), ...);
-    return v;
-  }
-  template <std::size_t... I>
-  [[gnu::always_inline]] void Shift(std::index_sequence<I...>) noexcept
-  {
-    ((errors[Taps - 1 - I] = errors[Taps - 2 - I]), ...);
-  }
-
-  std::array<Pair, std::size_t(Taps)> errors {};
+  std::array<Pair, 2 * std::size_t(Taps)> ring {};
   std::array<Pair, std::size_t(Taps)> coefficients {};
+  Pair newest {};
+  int position = 0;
 };
 
 // The same for a tap count known only when running (1 to 16), for processors without the
