@@ -22,6 +22,8 @@ constexpr std::int64_t kStretches = 8;
 // Frames per stretch: enough that handing one over costs nothing against its work, few enough
 // that the stretches in flight take about 2 MB for stereo.
 constexpr std::int64_t kStretchFrames = 8192;
+// Dithered stretches the second thread lets gather before it wakes to sink them.
+constexpr std::int64_t kSinkBatch = kStretches / 2;
 
 // Frames of the input with the plug-in's output for them, one array per channel. The arrays are
 // left uninitialised: every frame is written before it is read, and pages a short input never
@@ -50,17 +52,19 @@ struct Stretch
 
 // The hand-over between the thread that hosts the plug-in and the one that reads and writes:
 // stretch n goes through reading, dithering and sinking in turn, in stretch n % kStretches.
-// Reading goes in order, one thread at a time, on whichever thread is free; dithering only on
-// the plug-in's thread, and sinking only on the other, so that the plug-in's thread, which sets
-// the pace, never waits for a write.
+// Reading goes in order, one thread at a time: the second thread reads ahead whenever a stretch
+// is free, and the plug-in's thread reads only when it has nothing left to dither. Dithering
+// runs only on the plug-in's thread; measuring and sinking only on the other, so that the
+// plug-in's thread, which sets the pace, does nothing but dither once the reading is ahead.
 class Pipeline
 {
 public:
-  // Dithers and measures one stretch on the plug-in's thread; false with a reason stops the run.
+  // Dithers one stretch on the plug-in's thread; false with a reason stops the run.
   using Dither = std::function<bool(Stretch& stretch, std::string& error)>;
 
-  Pipeline(AudioSource& audio, const BlockSink& take, std::int64_t capacity)
+  Pipeline(AudioSource& audio, const BlockMeasure& see, const BlockSink& take, std::int64_t capacity)
       : source(audio)
+      , measure(see)
       , sink(take)
   {
     for (std::int64_t i = 0; i < kStretches; ++i) stretches.emplace_back(audio.Channels(), capacity);
@@ -75,13 +79,14 @@ public:
     std::unique_lock lock(mutex);
     for (;;)
     {
-      changed.wait(lock, [&]
-                   { return stopped || Done() || (dither && dithered < read) || CanRead() || (!dither && CanSink()); });
+      if (dither)
+        forPlugin.wait(lock, [&] { return PluginHasWork(); });
+      else
+        forSecond.wait(lock, [&] { return SecondHasWork(); });
       if (stopped || Done()) return;
       // The plug-in's thread dithers whatever is read and reads when nothing is; the other
-      // thread reads ahead while the plug-in has little left, and sinks what is dithered.
-      const Task task = dither ? (dithered < read ? Task::kDither : Task::kRead)
-                               : (CanRead() && (!CanSink() || read - dithered < 2) ? Task::kRead : Task::kSink);
+      // thread sinks everything dithered, then reads into every stretch that frees.
+      const Task task = dither ? (dithered < read ? Task::kDither : Task::kRead) : (CanSink() ? Task::kSink : Task::kRead);
       const std::int64_t index = task == Task::kRead ? read : task == Task::kDither ? dithered : sunk;
       Stretch& stretch = stretches[std::size_t(index % kStretches)];
       if (task == Task::kRead) reading = true;
@@ -94,7 +99,10 @@ public:
       else if (task == Task::kDither)
         ok = (*dither)(stretch, reason);
       else
+      {
+        measure(stretch.inputs.data(), stretch.outputs.data(), stretch.frames);
         ok = sink(stretch.outputs.data(), stretch.frames, reason);
+      }
       lock.lock();
       if (!ok) Stop(reason);
       if (task == Task::kRead)
@@ -110,11 +118,23 @@ public:
       }
       else
         dithered += ok ? 1 : 0;
-      changed.notify_all();
+      // Only a thread that now has work is woken: each wake-up costs the plug-in's thread a
+      // system call.
+      if (PluginHasWork()) forPlugin.notify_one();
+      if (SecondHasWork()) forSecond.notify_one();
     }
   }
 
-  // Either thread: ends the run with reason, the first one given standing.
+  // Ends the run on both threads; reason stands unless a failure came first.
+  void Cancel(const std::string& reason)
+  {
+    const std::lock_guard lock(mutex);
+    Stop(reason);
+    forPlugin.notify_one();
+    forSecond.notify_one();
+  }
+
+  // After the run: true, with the reason, when it was stopped.
   [[nodiscard]] bool Stopped(std::string& reason)
   {
     const std::lock_guard lock(mutex);
@@ -130,10 +150,17 @@ private:
     kSink
   };
 
+  // Under the lock, as everything below.
   [[nodiscard]] bool CanRead() const { return !ended && !reading && read < sunk + kStretches; }
   [[nodiscard]] bool CanSink() const { return !sinking && sunk < dithered; }
   [[nodiscard]] bool Done() const { return ended && sunk == read && !sinking; }
-  // Under the lock.
+  [[nodiscard]] bool PluginHasWork() const { return stopped || Done() || dithered < read || CanRead(); }
+  // The second thread wakes when a few stretches are dithered, or at once when the plug-in has
+  // caught up with the reading, so that it sleeps through the dithering of several.
+  [[nodiscard]] bool SecondHasWork() const
+  {
+    return stopped || Done() || CanRead() || (CanSink() && (dithered - sunk >= kSinkBatch || dithered == read));
+  }
   void Stop(const std::string& reason)
   {
     if (!stopped) failure = reason;
@@ -164,6 +191,7 @@ private:
   }
 
   AudioSource& source;
+  const BlockMeasure& measure;
   const BlockSink& sink;
   std::vector<Stretch> stretches;
   // Touched only by the thread that reads.
@@ -172,7 +200,8 @@ private:
   std::unique_ptr<double[]> interleaved; // a read's frames on their way into the stretch
 
   std::mutex mutex; // guards everything below
-  std::condition_variable changed;
+  std::condition_variable forPlugin; // what the plug-in's thread waits on
+  std::condition_variable forSecond; // what the second thread waits on
   std::int64_t read = 0;     // stretches read
   std::int64_t dithered = 0; // stretches the plug-in has done
   std::int64_t sunk = 0;     // stretches the sink has taken
@@ -188,14 +217,20 @@ private:
 bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& options, AudioSource& source,
                          const BlockMeasure& measure, const BlockSink& sink, std::string& error)
 {
-  std::unique_ptr<RenderSession> session =
-      RenderSession::Start(host::PluginLibrary::Load(pluginPath, error), options, source, error);
-  if (!session) return false;
-
   const auto block = std::int64_t(options.blockFrames);
   // Whole blocks per stretch, so that every block but the last is full.
   const std::int64_t capacity = block * std::max<std::int64_t>(1, kStretchFrames / block);
-  Pipeline pipeline(source, sink, capacity);
+  Pipeline pipeline(source, measure, sink, capacity);
+  // The input is read ahead while the plug-in loads and makes its designs.
+  std::thread second([&pipeline] { pipeline.Work(nullptr); });
+  std::unique_ptr<RenderSession> session =
+      RenderSession::Start(host::PluginLibrary::Load(pluginPath, error), options, source, error);
+  if (!session)
+  {
+    pipeline.Cancel(error);
+    second.join();
+    return false;
+  }
 
   // The main thread's idle about every 20 ms of audio, as a host's timer would come.
   const auto idleEvery = std::max<std::int64_t>(1, std::llround(source.SampleRate() * 0.02));
@@ -222,10 +257,8 @@ bool RenderThroughPlugin(const std::string& pluginPath, const RenderOptions& opt
         sinceIdle = 0;
       }
     }
-    measure(stretch.inputs.data(), stretch.outputs.data(), stretch.frames);
     return true;
   };
-  std::thread second([&pipeline] { pipeline.Work(nullptr); });
   pipeline.Work(&dither);
   second.join();
   return !pipeline.Stopped(error);

@@ -1,9 +1,9 @@
 // Runs audio through the real plug-in as a host would: settings flushed before activation,
 // 64-bit blocks on a processing plug-in, main-thread idle between blocks. Two threads share the
-// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in,
-// dithers and measures each stretch while its samples are still in its cache; a second one
-// reads the source ahead and hands what was dithered to the sink. When the plug-in waits for
-// input, the calling thread reads itself.
+// work so that reading, dithering and writing overlap: the calling thread hosts the plug-in and
+// only dithers, since its recursion sets the pace; a second one reads the source ahead (from
+// before the plug-in is loaded), measures what was dithered and hands it to the sink. When the
+// plug-in waits for input, the calling thread reads itself.
 #pragma once
 
 #include "tools/render/audio_source.h"
@@ -15,8 +15,8 @@
 namespace kit::render
 {
 
-// Sees each rendered stretch in order on the calling thread, right after the plug-in made it:
-// the input and output of frames frames, one array per channel.
+// Sees each rendered stretch in order on the second thread, just before the sink takes it: the
+// input and output of frames frames, one array per channel.
 using BlockMeasure = std::function<void(const double* const* input, const double* const* output, std::int64_t frames)>;
 
 // Takes each rendered stretch in order, after measure has seen it, on the second thread: the
