@@ -42,7 +42,7 @@ int Subtype(int containerBits)
 
 constexpr std::int64_t kChunkFrames = 16384;
 // How much is written before the disk writes of it are started.
-constexpr std::int64_t kWritebackBytes = std::int64_t(4) << 20;
+constexpr std::int64_t kWritebackBytes = std::int64_t(1) << 20;
 // A 32-bit size field counts at most 4 GiB - 1 bytes; the header and the tags (a broadcast
 // extension's coding history, a cart chunk's text, text tags) take their share of it.
 constexpr std::int64_t kFourGigabytes = std::int64_t(1) << 32;
