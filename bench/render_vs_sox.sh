@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Whole-process time of ombrix-render against SoX's shaped dither on the same 60-second stereo
-# 48 kHz float WAV, wall-clock and processor (user + system) time, the median of several runs
-# of each, in milliseconds; then a batch of four such files with one file at a time against one
-# per processor.
+# Whole-process time of ombrix-render (the Classic curve at power 9, the ITU-R 468 curve at
+# power 12) against SoX's shaped dither on the same 60-second stereo 48 kHz float WAV,
+# wall-clock and processor (user + system) time, the median of several runs of each, in
+# milliseconds; then a batch of four such files with one file at a time against one per
+# processor.
 # Usage: bench/render_vs_sox.sh [RUNS]   (needs ./run.sh or a build in build/ first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,14 +32,17 @@ medians() {
 }
 
 read -r ours_wall ours_cpu <<<"$(medians "$render" --bits 16 --power 9 "$work/in.wav" "$work/ombrix.wav")"
+read -r itu_wall itu_cpu <<<"$(medians "$render" --bits 16 --curve 468 --power 12 "$work/in.wav" "$work/ombrix.wav")"
 read -r sox_wall sox_cpu <<<"$(medians sox "$work/in.wav" -b 16 "$work/sox.wav" dither -s)"
-read -r one_wall one_cpu <<<"$(medians "$render" -q -j 1 -o "$work/out" "$work"/batch/*.wav)"
-read -r all_wall all_cpu <<<"$(medians "$render" -q -o "$work/out" "$work"/batch/*.wav)"
+read -r one_wall one_cpu <<<"$(medians "$render" -q --overwrite -j 1 -o "$work/out" "$work"/batch/*.wav)"
+read -r all_wall all_cpu <<<"$(medians "$render" -q --overwrite -o "$work/out" "$work"/batch/*.wav)"
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "60 s stereo 48 kHz float WAV to 16 bits, median of $runs runs, wall / processor ms:"
-echo "  ombrix-render --bits 16 --power 9   ${ours_wall} / ${ours_cpu}"
-echo "  sox -b 16 dither -s                 ${sox_wall} / ${sox_cpu}"
-echo "  ombrix-render / sox                 $(ratio "$ours_wall" "$sox_wall") / $(ratio "$ours_cpu" "$sox_cpu")"
+echo "  sox -b 16 dither -s                      ${sox_wall} / ${sox_cpu}"
+echo "  ombrix-render --bits 16 --power 9        ${ours_wall} / ${ours_cpu}"
+echo "    against sox                            $(ratio "$ours_wall" "$sox_wall") / $(ratio "$ours_cpu" "$sox_cpu")"
+echo "  ombrix-render --curve 468 --power 12     ${itu_wall} / ${itu_cpu}"
+echo "    against sox                            $(ratio "$itu_wall" "$sox_wall") / $(ratio "$itu_cpu" "$sox_cpu")"
 echo "four such files with -o, $(nproc) processors:"
-echo "  -j 1                                ${one_wall} / ${one_cpu}"
-echo "  one per processor                   ${all_wall} / ${all_cpu}"
+echo "  -j 1                                     ${one_wall} / ${one_cpu}"
+echo "  one per processor                        ${all_wall} / ${all_cpu}"
