@@ -249,6 +249,9 @@ TEST_F(JalvEditor, AfterEveryDragTheBitsCaptionShowsTheValueInUse)
   };
   const Drag drags[] = { { -1, 15 }, { -2, 13 }, { -5, 8 }, { 20, 28 } };
   std::vector<WindowPicture> references;
+  // The default's caption: a reference is taken once its own value has reached the editor, which
+  // on a busy machine may paint the default first.
+  const WindowPicture defaultCaption = CaptionOfBits(firstFrame);
   jalv->Stop();
   for (const Drag& drag : drags)
   {
@@ -259,7 +262,7 @@ TEST_F(JalvEditor, AfterEveryDragTheBitsCaptionShowsTheValueInUse)
         [&]
         {
           frame = test::ReadWindow(display, editor);
-          return TintedRed(frame);
+          return TintedRed(frame) && CaptionOfBits(frame).pixels != defaultCaption.pixels;
         }));
     references.push_back(CaptionOfBits(frame));
     jalv->Stop();
@@ -267,6 +270,9 @@ TEST_F(JalvEditor, AfterEveryDragTheBitsCaptionShowsTheValueInUse)
 
   StartJalv({});
   ASSERT_NE(editor, 0u);
+  // Dragged only once it paints: before that, on a busy machine, the first drag may find an
+  // editor that takes no input yet.
+  EXPECT_TRUE(WaitFor([&] { return TintedRed(test::ReadWindow(display, editor)); }));
   for (std::size_t i = 0; i < std::size(drags); ++i)
   {
     SCOPED_TRACE(drags[i].expected);
