@@ -77,9 +77,7 @@ public:
       for (std::size_t s = 0; s < frames; ++s)
       {
         const double sample = in[std::size_t(c)][s];
-        const double x = std::isnan(sample) ? 0.0 : sample;
-        const double v0 = x < 1.0 ? x : 1.0;
-        const double w = v0 > -1.0 ? v0 : -1.0;
+        const double w = Clipped(sample);
         double d = 0.0;
         if (switchReads[std::size_t(c)][s])
         {
@@ -97,25 +95,7 @@ public:
           }
           d = d * state.ditherGain;
         }
-        double v = w;
-        if (shaped)
-        {
-          int p = state.historyPos;
-          for (int i = 0; i < taps; ++i)
-          {
-            v = v - state.errorHistory[std::size_t(p)] * coefficients[std::size_t(i)];
-            p = p + 1;
-            if (p == taps) p = 0;
-          }
-        }
-        const double y = std::floor(scale * v + 0.5 + d) / scale;
-        out[std::size_t(c)][s] = y;
-        if (shaped)
-        {
-          state.historyPos = state.historyPos == 0 ? taps - 1 : state.historyPos - 1;
-          state.errorHistory[std::size_t(state.historyPos)] = y - v;
-          largestErrorSteps = std::max(largestErrorSteps, std::fabs(y - v) * scale);
-        }
+        out[std::size_t(c)][s] = Requantise(state, w, d, coefficients, scale);
         sumSquares += w * w;
       }
       if (readAtEnd[std::size_t(c)] && frames > 0)
@@ -186,9 +166,7 @@ public:
           }
           if (blanked[std::size_t(c)]) continue; // out[c][s] stays 0.0
         }
-        const double x = std::isnan(sample) ? 0.0 : sample;
-        const double v0 = x < 1.0 ? x : 1.0;
-        const double w = v0 > -1.0 ? v0 : -1.0;
+        const double w = Clipped(sample);
         double d = 0.0;
         if (ditherOn)
         {
@@ -202,25 +180,7 @@ public:
             d = dither[std::size_t(c)][2 * s] + dither[std::size_t(c)][2 * s + 1] - 1.0;
           d = d * state.ditherGain;
         }
-        double v = w;
-        if (shaped)
-        {
-          int p = state.historyPos;
-          for (int i = 0; i < taps; ++i)
-          {
-            v = v - state.errorHistory[std::size_t(p)] * coefficients[std::size_t(i)];
-            p = p + 1;
-            if (p == taps) p = 0;
-          }
-        }
-        const double y = std::floor(scale * v + 0.5 + d) / scale;
-        out[std::size_t(c)][s] = y;
-        if (shaped)
-        {
-          state.historyPos = state.historyPos == 0 ? taps - 1 : state.historyPos - 1;
-          state.errorHistory[std::size_t(state.historyPos)] = y - v;
-          largestErrorSteps = std::max(largestErrorSteps, std::fabs(y - v) * scale);
-        }
+        out[std::size_t(c)][s] = Requantise(state, w, d, coefficients, scale);
         sumSquares += w * w;
       }
       if (ditherOn && frames == std::size_t(kPeriodFrames))
@@ -239,6 +199,38 @@ public:
   std::vector<bool> blanked = std::vector<bool>(2, false);
 
 private:
+  // A sample as the loop takes it: NaN as silence, then clipped to full scale.
+  static double Clipped(double sample)
+  {
+    const double x = std::isnan(sample) ? 0.0 : sample;
+    const double v0 = x < 1.0 ? x : 1.0;
+    return v0 > -1.0 ? v0 : -1.0;
+  }
+
+  // One frame of the recursion on the clipped sample w with the dither d: the error feedback
+  // read from the ring, the quantised output it returns, and the ring and the largest error
+  // fed back brought up to date.
+  double Requantise(ReferenceChannel& state, double w, double d, std::span<const double> coefficients, double scale)
+  {
+    const int taps = int(coefficients.size());
+    double v = w;
+    int p = state.historyPos;
+    for (int i = 0; i < taps; ++i)
+    {
+      v = v - state.errorHistory[std::size_t(p)] * coefficients[std::size_t(i)];
+      p = p + 1;
+      if (p == taps) p = 0;
+    }
+    const double y = std::floor(scale * v + 0.5 + d) / scale;
+    if (taps > 0)
+    {
+      state.historyPos = state.historyPos == 0 ? taps - 1 : state.historyPos - 1;
+      state.errorHistory[std::size_t(state.historyPos)] = y - v;
+      largestErrorSteps = std::max(largestErrorSteps, std::fabs(y - v) * scale);
+    }
+    return y;
+  }
+
   std::mt19937 engine;
 };
 
