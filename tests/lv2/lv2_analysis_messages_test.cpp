@@ -2,7 +2,6 @@
 #include "lv2/lv2_analysis_messages.h"
 #include "tests/support/lv2_instance.h"
 #include "tests/support/preference_folder.h"
-#include "tests/support/xvfb_server.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
@@ -11,11 +10,11 @@
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros would spoil the declarations above.
+#include "tests/support/editor_parent_window.h"
 #include "tests/support/x11_screen.h"
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -50,14 +49,9 @@ protected:
   void SetUp() override
   {
     std::string error;
-    server = test::XvfbServer::Start(error);
-    ASSERT_NE(server, nullptr) << error;
-    ::setenv("DISPLAY", server->DisplayName().c_str(), 1);
-    display = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(display, nullptr);
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 525, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    ASSERT_TRUE(screen.Open(error)) << error;
+    display = screen.display;
+    parent = screen.parent;
     eventTransfer = lv2.Map().Map(LV2_ATOM__eventTransfer);
     sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
     chunkType = lv2.Map().Map(LV2_ATOM__Chunk);
@@ -65,7 +59,6 @@ protected:
   void TearDown() override
   {
     if (ui) uiDescriptor->cleanup(ui);
-    if (display) XCloseDisplay(display);
   }
 
   // The UI with the features the host offers: a URID map, its parent, and instance access to
@@ -156,7 +149,7 @@ protected:
   }
 
   const test::PreferenceFolder preferences;
-  std::unique_ptr<test::XvfbServer> server;
+  test::EditorParentWindow screen;
   Display* display = nullptr;
   Window parent = 0;
   Lv2Instance lv2 { 2, 48000.0 };
@@ -254,24 +247,15 @@ TEST(Lv2AnalysisPort, MessagesOnlyWhileAUiAsksAndWithinTheCapacity)
   lv2.ConnectAll(4096);
   AnalysisPortBuffers ports(lv2, 2 * Lv2AnalysisWriter::kPortBytes);
   LV2_Atom_Sequence* out = ports.Out();
-  LV2_Atom_Sequence* in = ports.In();
   lv2.controls[kParamDither] = 1.0f;
   lv2.Activate();
   const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
-  const LV2_URID wantedType = lv2.Map().Map(kLv2AnalysisWantedUri);
   const LV2_URID packetType = lv2.Map().Map(kLv2AnalysisPacketUri);
   // A host states twice the declared size as its capacity: the plug-in keeps to its own.
   const auto runBlock = [&](bool ask)
   {
     for (std::size_t i = 0; i < 4096; ++i) lv2.inputs[0][i] = float(0.5 * std::sin(0.05 * double(i)));
-    in->atom = { sizeof(LV2_Atom_Sequence_Body), sequenceType };
-    in->body = { 0, 0 };
-    if (ask)
-    {
-      auto* event = reinterpret_cast<LV2_Atom_Event*>(in + 1);
-      *event = { { 0 }, { 0, wantedType } };
-      in->atom.size += sizeof(LV2_Atom_Event);
-    }
+    ports.WriteInput(ask);
     ports.OfferOutput();
     lv2.Run(4096);
     EXPECT_EQ(out->atom.type, sequenceType);

@@ -3,17 +3,16 @@
 #include "tests/support/knob_gestures.h"
 #include "tests/support/lv2_instance.h"
 #include "tests/support/preference_folder.h"
-#include "tests/support/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 // Last: Xlib's macros would spoil the declarations above.
-#include <X11/Xlib.h>
+#include "tests/support/editor_parent_window.h"
+
 #include <X11/Xutil.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -32,19 +31,13 @@ protected:
   void SetUp() override
   {
     std::string error;
-    server = test::XvfbServer::Start(error);
-    ASSERT_NE(server, nullptr) << error;
-    ::setenv("DISPLAY", server->DisplayName().c_str(), 1);
-    display = XOpenDisplay(server->DisplayName().c_str());
-    ASSERT_NE(display, nullptr);
-    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 500, 525, 0, 0, 0);
-    XMapWindow(display, parent);
-    XSync(display, False);
+    ASSERT_TRUE(screen.Open(error)) << error;
+    display = screen.display;
+    parent = screen.parent;
   }
   void TearDown() override
   {
     lv2.reset();
-    if (display) XCloseDisplay(display);
   }
 
   // The first control bound to parameter index.
@@ -57,7 +50,7 @@ protected:
   }
 
   const test::PreferenceFolder preferences;
-  std::unique_ptr<test::XvfbServer> server;
+  test::EditorParentWindow screen;
   Display* display = nullptr;
   Window parent = 0;
   std::unique_ptr<Lv2Instance> lv2 = std::make_unique<Lv2Instance>(2, 48000.0);

@@ -150,11 +150,8 @@ TEST(Lv2Realtime, WritingTheAnalysisMessagesNeitherAllocatesNorLocks)
   lv2.ConnectAll(1024);
   AnalysisPortBuffers ports(lv2, Lv2AnalysisWriter::kPortBytes);
   LV2_Atom_Sequence* out = ports.Out();
-  LV2_Atom_Sequence* in = ports.In();
   lv2.controls[kParamDither] = 1.0f;
   lv2.Activate();
-  const LV2_URID sequenceType = lv2.Map().Map(LV2_ATOM__Sequence);
-  const LV2_URID wantedType = lv2.Map().Map(kLv2AnalysisWantedUri);
   std::size_t allocations = 0;
   std::size_t locks = 0;
   std::size_t messageBytes = 0;
@@ -163,13 +160,7 @@ TEST(Lv2Realtime, WritingTheAnalysisMessagesNeitherAllocatesNorLocks)
     for (std::size_t c = 0; c < lv2.inputs.size(); ++c)
       for (std::size_t i = 0; i < 1024; ++i)
         lv2.inputs[c][i] = float(0.5 * std::sin(0.01 * double(i + 1024 * std::size_t(b)) + double(c)));
-    in->atom = { sizeof(LV2_Atom_Sequence_Body), sequenceType };
-    in->body = { 0, 0 };
-    if (b % 10 == 0)
-    {
-      *reinterpret_cast<LV2_Atom_Event*>(in + 1) = { { 0 }, { 0, wantedType } };
-      in->atom.size += sizeof(LV2_Atom_Event);
-    }
+    ports.WriteInput(b % 10 == 0);
     ports.OfferOutput();
     {
       AllocationScope allocationScope;

@@ -173,6 +173,8 @@ public:
   AnalysisPortBuffers(Lv2Instance& lv2, std::size_t outputBytes)
       : output(outputBytes / 8, 0)
       , input(64, 0)
+      , sequenceType(lv2.Map().Map(LV2_ATOM__Sequence))
+      , wantedType(lv2.Map().Map(kLv2AnalysisWantedUri))
   {
     lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().AnalysisPort(), Out());
     lv2.Descriptor().connect_port(lv2.Handle(), lv2.Binding().EditorInputPort(), In());
@@ -182,10 +184,23 @@ public:
   [[nodiscard]] LV2_Atom_Sequence* In() noexcept { return reinterpret_cast<LV2_Atom_Sequence*>(input.data()); }
   // Before a run, as a host does: the whole output buffer offered as the sequence's capacity.
   void OfferOutput() noexcept { Out()->atom = { std::uint32_t(output.size() * 8 - sizeof(LV2_Atom)), 0 }; }
+  // Before a run: the editor port's sequence, empty or holding the one message of a UI
+  // elsewhere that asks for the analysis.
+  void WriteInput(bool ask) noexcept
+  {
+    LV2_Atom_Sequence* in = In();
+    in->atom = { sizeof(LV2_Atom_Sequence_Body), sequenceType };
+    in->body = { 0, 0 };
+    if (!ask) return;
+    *reinterpret_cast<LV2_Atom_Event*>(in + 1) = { { 0 }, { 0, wantedType } };
+    in->atom.size += sizeof(LV2_Atom_Event);
+  }
 
 private:
   std::vector<std::uint64_t> output;
   std::vector<std::uint64_t> input;
+  LV2_URID sequenceType;
+  LV2_URID wantedType;
 };
 
 } // namespace kit::test
