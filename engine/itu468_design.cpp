@@ -82,14 +82,14 @@ double LoopErrorSpectrum(double radians) noexcept
 
 Itu468Design::Itu468Design()
     : cosines(std::size_t(kCosineTurn))
-    , peakCosines(kLags * kPeakPoints)
+    , peakCosines((kLags - 1) * kPeakPoints)
     , peakSpectrum(kPeakPoints)
 {
   for (int m = 0; m < kCosineTurn; ++m)
     cosines[std::size_t(m)] = std::cos(2.0 * std::numbers::pi * m / kCosineTurn);
-  for (std::size_t k = 0; k < kLags; ++k)
+  for (std::size_t k = 1; k < kLags; ++k)
     for (int i = 0; i <= kPeakParts; ++i)
-      peakCosines[k * kPeakPoints + std::size_t(i)] = cosines[std::size_t(int(k) * i * kPeakStride % kCosineTurn)];
+      peakCosines[(k - 1) * kPeakPoints + std::size_t(i)] = cosines[std::size_t(int(k) * i * kPeakStride % kCosineTurn)];
   for (int i = 0; i <= kPeakParts; ++i)
     peakSpectrum[std::size_t(i)] = LoopErrorSpectrum(std::numbers::pi * i / kPeakParts);
 }
@@ -116,7 +116,7 @@ bool Itu468Design::KeepsCeilings(const Lags& a, double totalLimit, double peakLi
     response.fill(rho[0]);
     for (std::size_t k = 1; k < kLags; ++k)
     {
-      const double* lag = peakCosines.data() + k * kPeakPoints + first;
+      const double* lag = peakCosines.data() + (k - 1) * kPeakPoints + first;
       for (std::size_t i = 0; i < kPointsAtOnce; ++i)
         if (i < count) response[i] += twice[k] * lag[i];
     }

@@ -55,7 +55,7 @@ private:
   [[nodiscard]] bool KeepsCeilings(const Lags& a, double totalLimit, double peakLimit) const noexcept;
 
   std::vector<double> cosines;      // a whole turn of cosines, in equal steps
-  std::vector<double> peakCosines;  // cos(k w_i) at each point of the peak grid, lag by lag
+  std::vector<double> peakCosines;  // cos(k w_i) at each point of the peak grid, lag by lag from 1
   std::vector<double> peakSpectrum; // the loop error's spectrum at each point of the peak grid
 };
 
